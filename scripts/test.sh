@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds, and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+ctest --preset default -j"$(nproc)" --timeout 600

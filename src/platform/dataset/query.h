@@ -1,0 +1,169 @@
+// A query on a named connection: statement as lines, named typed parameters, an in-memory row
+// set with navigation, bookmarks and locate, the states inactive/browse/insert/edit with the
+// events the screens bind, and cached updates written by an UpdateSql.
+#pragma once
+
+#include "platform/engine/value.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vorna::dataset {
+
+class Database;
+class DataSource;
+class UpdateSql;
+
+enum class DataSetState { Inactive, Browse, Insert, Edit };
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+using engine::Value;
+using engine::ValueType;
+
+class Query;
+
+// A column of the row set, read and written on the current record.
+class Field {
+public:
+    Field(Query* query, int index) : query_(query), index_(index) {}
+    QString fieldName() const;
+    int index() const { return index_; }
+    ValueType dataType() const;
+
+    Value value() const;
+    bool isNull() const;
+    QString asString() const; // NULL gives ""
+    double asFloat() const;   // NULL gives 0
+    qint64 asInteger() const; // NULL gives 0
+    QDateTime asDateTime() const;
+    Value oldValue() const; // as read from the database
+
+    // Writes need the insert or edit state (a browse query enters editing first).
+    void setValue(const Value& v);
+    void setAsString(const QString& s);
+    void setAsFloat(double v);
+    void setAsInteger(qint64 v);
+    void setAsDateTime(const QDateTime& v);
+    void clear();
+
+    QString displayFormat() const; // e.g. "#,0.0000"
+    void setDisplayFormat(const QString& format);
+    QString displayText() const; // value formatted with the display format
+
+private:
+    Query* query_;
+    int index_;
+};
+
+class Query : public QObject {
+    Q_OBJECT
+public:
+    explicit Query(QObject* parent = nullptr);
+    ~Query() override;
+
+    void setDatabaseName(const QString& alias); // "Data_Base"
+    QString databaseName() const;
+    Database* database() const; // resolved on use; raises when no connection has the alias
+
+    // The statement, one entry per line; joined with line breaks when sent.
+    QStringList& sql();
+    void setSql(const QStringList& lines);
+    void setSql(const QString& text);
+
+    // Parameters by name (without colon, case-insensitive); a NULL keeps its type.
+    void setParam(const QString& name, const Value& value);
+    Value param(const QString& name) const;
+    void clearParams();
+
+    void open();
+    void close(); // drops a row being edited and every cached change
+    void execSql(); // a statement without rows; returns nothing
+    std::int64_t rowsAffected() const;
+    bool isActive() const;
+    DataSetState state() const;
+
+    // Fields of the current record.
+    int fieldCount() const;
+    Field field(int index);
+    Field fieldByName(const QString& name); // raises DataSetError when missing
+    int fieldIndex(const QString& name) const; // -1 when missing
+    QStringList fieldNames() const;
+
+    // Navigation over the visible rows (deleted cached rows are skipped).
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
+    int recordCount() const;
+    int recNo() const; // 1-based; 0 when empty
+    void setRecNo(int recNo);
+    int currentRow() const; // 0-based index of the current visible row, -1 when empty
+    void setCurrentRow(int row);
+
+    // Values of any visible row without moving (for grids).
+    Value valueAt(int row, int column) const;
+    QString displayTextAt(int row, int column) const;
+
+    using Bookmark = std::uint64_t; // 0 is no bookmark
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark b) const;
+    void gotoBookmark(Bookmark b);
+
+    // Moves to the first row whose fields equal the values; false (and no move) if none.
+    bool locate(const QString& fieldName, const Value& value);
+
+    void insert(); // a new row at the current position
+    void append(); // a new row at the end
+    void edit();
+    void post();   // runs beforePost (which may abort), then afterPost
+    void cancel();
+    void deleteRecord();
+
+    // Cached updates.
+    void setCachedUpdates(bool on);
+    bool cachedUpdates() const;
+    void setUpdateObject(UpdateSql* update);
+    bool updatesPending() const;
+    UpdateStatus updateStatus() const; // of the current row
+    void applyUpdates();  // writes every pending change; the cache is untouched on failure
+    void commitUpdates(); // the written changes become plain rows
+    void cancelUpdates(); // drops every pending change
+
+    // Controls that follow the query stop and resume updating (nested).
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const;
+
+    // Events. Handlers may throw (Abort included); the exception leaves the operation.
+    std::function<void(Query&)> afterOpen;
+    std::function<void(Query&)> beforeClose;
+    std::function<void(Query&)> afterInsert;
+    std::function<void(Query&)> afterEdit;
+    std::function<void(Query&)> beforePost;
+    std::function<void(Query&)> afterPost;
+    std::function<void(Query&)> afterCancel;
+    std::function<void(Query&)> beforeDelete;
+    std::function<void(Query&)> afterDelete;
+    std::function<void(Query&)> afterScroll;
+
+signals:
+    void stateChanged();
+    void rowChanged(int row);   // values of one visible row changed
+    void rowsReset();           // opened, closed, re-read, rows inserted or removed
+    void currentRowChanged(int row);
+
+private:
+    friend class Field;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace vorna::dataset

@@ -1,0 +1,54 @@
+// A prepared statement of the dialect: named binds (case-insensitive, a name may occur many
+// times), stepping, typed column reads.
+#pragma once
+
+#include "value.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vorna::engine {
+
+class Session;
+class Program;
+
+enum class ColumnKind { Unknown, Integer, Float, Text, DateTime };
+
+class Statement {
+public:
+    Statement(Session* session, std::shared_ptr<Program> program);
+    ~Statement();
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+
+    // Bind names are given without the colon; ":1" is the name "1". Binding a name that the
+    // statement does not hold raises an error. The empty text binds as NULL.
+    void bind(std::string_view name, const Value& value);
+    bool hasParameter(std::string_view name) const;
+    std::vector<std::string> parameterNames() const; // upper case, in order of appearance
+    void clearBindings();
+
+    // Runs to the next row; false when there is none (or for statements without rows).
+    bool step();
+    // Runs a statement to its end; returns the rows it changed.
+    std::int64_t run();
+    void reset();
+
+    int columnCount() const;
+    std::string columnName(int index) const; // as the database spells it
+    // Declared kind of a column when known (DATE columns, numbers), else Unknown.
+    ColumnKind columnKind(int index) const;
+    Value column(int index) const; // dates come back as DateTime
+    bool columnIsNull(int index) const;
+
+    std::int64_t changes() const;
+    const std::string& oracleText() const;
+
+private:
+    Session* session_;
+    std::shared_ptr<Program> program_;
+    bool started_ = false;
+};
+
+} // namespace vorna::engine
