@@ -1,0 +1,53 @@
+// A plain data grid over a query: one column per field, the selected column stepped by Enter,
+// and a title-click signal for sorting screens.
+#pragma once
+
+#include <QString>
+#include <QTableView>
+
+namespace vorna::dataset {
+class DataSource;
+class Query;
+} // namespace vorna::dataset
+
+namespace vorna::forms {
+
+class TDBGrid;
+
+// A column of a TDBGrid: the field it shows.
+class TColumn {
+public:
+    TColumn(TDBGrid* grid, int index) : grid_(grid), index_(index) {}
+    TDBGrid* grid() const { return grid_; }
+    int index() const { return index_; }
+    QString fieldName() const;
+
+private:
+    TDBGrid* grid_;
+    int index_;
+};
+
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+    ~TDBGrid() override;
+
+    void setDataSource(dataset::DataSource* source);
+    dataset::DataSource* dataSource() const { return source_; }
+    dataset::Query* dataSet() const;
+
+    int columnCount() const;
+    int selectedIndex() const; // the selected column
+    void setSelectedIndex(int column);
+
+signals:
+    void titleClick(const vorna::forms::TColumn& column);
+
+private:
+    class Model;
+    dataset::DataSource* source_ = nullptr;
+    Model* model_;
+};
+
+} // namespace vorna::forms
