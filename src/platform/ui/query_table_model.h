@@ -1,0 +1,104 @@
+// A table model over a query reached through a data source: one model column per declared
+// column (not every field of the query), values read in place from the query's rows.
+//
+// The model never catches: a failed write raises to the caller (the grid's editors run it in the
+// module application's guard). It shows no messages.
+#pragma once
+
+#include "platform/engine/value.h"
+#include "platform/ui/banded_grid_column.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+namespace vorna::dataset {
+class DataSource;
+class Query;
+} // namespace vorna::dataset
+
+namespace vorna::ui {
+
+class LookupDisplayCache;
+
+class QueryTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        // The typed value of the field (engine::Value kept in a QVariant).
+        ValueRole = Qt::UserRole + 1,
+    };
+
+    struct Column {
+        QString fieldName;
+        QString caption;
+        bool editable = false;
+        bool checkBox = false;
+        QString checkedValue = QStringLiteral("1");
+        QString uncheckedValue = QStringLiteral("0");
+        // Shows a lookup's display text for the field's key (shared with the column's editor).
+        std::shared_ptr<LookupDisplayCache> lookup;
+        bool upperCase = false; // displayed text in upper case
+    };
+
+    explicit QueryTableModel(QObject* parent = nullptr);
+    ~QueryTableModel() override;
+
+    // Follow the data source's query (reset at once).
+    void setDataSource(dataset::DataSource* source);
+    dataset::DataSource* dataSource() const { return source_; }
+    dataset::Query* query() const;
+
+    void setColumns(const QVector<Column>& columns);
+    void appendColumn(const Column& column);
+    const Column& column(int index) const { return columns_[index]; }
+    int fieldIndexOf(int column) const; // field of the query, -1 when unknown
+    void setColumnEditable(int column, bool editable);
+
+    // Cell colours; row is a model row. Asked by ForegroundRole/BackgroundRole/FontRole.
+    using StyleCallback = std::function<void(int row, int column, CellStyle&)>;
+    void setStyleCallback(StyleCallback callback);
+    CellStyle cellStyle(int row, int column) const;
+
+    // While frozen the model ignores the query and keeps its row count; thaw() resets it once.
+    void freeze();
+    void thaw();
+    bool isFrozen() const { return frozen_ > 0; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Writes the field of the row (moving the query to it first); the query enters editing.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // Typed access for editors and loops.
+    engine::Value valueAt(int row, int column) const;
+    QString displayTextAt(int row, int column) const;
+    void writeValue(int row, int column, const engine::Value& value); // raises on failure
+
+    static QVariant toVariant(const engine::Value& value);
+    static engine::Value fromVariant(const QVariant& value);
+
+private:
+    void resolveFields();
+    void onRowChanged(int row);
+    void onLayoutChanged();
+
+    QPointer<dataset::DataSource> source_;
+    QVector<Column> columns_;
+    QVector<int> fieldIndexes_;
+    StyleCallback style_;
+    int frozen_ = 0;
+    int rowCount_ = 0;
+};
+
+} // namespace vorna::ui
+
+Q_DECLARE_METATYPE(vorna::engine::Value)
