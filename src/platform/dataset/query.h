@@ -19,6 +19,8 @@ namespace vorna::dataset {
 class Database;
 class DataSource;
 class UpdateSql;
+struct StoredRow;
+struct ChangeToWrite;
 
 enum class DataSetState { Inactive, Browse, Insert, Edit };
 enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
@@ -142,6 +144,9 @@ public:
     void enableControls();
     bool controlsDisabled() const;
 
+    // Bytes held by the rows (values, values as read of pending changes, bookkeeping).
+    std::size_t memoryUsage() const;
+
     // Events. Handlers may throw (Abort included); the exception leaves the operation.
     std::function<void(Query&)> afterOpen;
     std::function<void(Query&)> beforeClose;
@@ -162,6 +167,16 @@ signals:
 
 private:
     friend class Field;
+    void checkActive() const;
+    void checkBrowseMode(); // posts a modified row being edited, drops an untouched one
+    void moveTo(int row);
+    void startInsert(int row);
+    void setFieldValue(int column, const Value& v);
+    ChangeToWrite changeOf(const StoredRow& row, UpdateStatus kind) const;
+    void writeOne(const ChangeToWrite& change);
+    void emitRowsReset(); // rowsReset and currentRowChanged, unless controls are disabled
+    void emitRowChanged(int row);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,0 +1,114 @@
+// Field: typed reads and writes of one column on the query's current record.
+#include "exceptions.h"
+#include "platform/dataset/query.h"
+#include "query_private.h"
+#include "value_conversion.h"
+
+namespace vorna::dataset {
+
+QString Field::fieldName() const {
+    return query_->d->columns.at(index_).name;
+}
+
+ValueType Field::dataType() const {
+    return query_->d->columns.at(index_).type;
+}
+
+Value Field::value() const {
+    const Query::Private& d = *query_->d;
+    if (d.current < 0)
+        return d.typedNull(index_);
+    return d.cell(d.current, index_);
+}
+
+bool Field::isNull() const {
+    return value().isNull();
+}
+
+QString Field::asString() const {
+    return textOf(value());
+}
+
+double Field::asFloat() const {
+    const Value v = value();
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+qint64 Field::asInteger() const {
+    const Value v = value();
+    return v.isNull() ? 0 : v.toInt();
+}
+
+QDateTime Field::asDateTime() const {
+    const Value v = value();
+    return v.isNull() ? QDateTime() : toQDateTime(v.toDateTime());
+}
+
+Value Field::oldValue() const {
+    const Query::Private& d = *query_->d;
+    if (d.current < 0)
+        return d.typedNull(index_);
+    const StoredRow& row = d.rows.visible(d.current);
+    if (row.status == UpdateStatus::Inserted || (d.state == DataSetState::Insert))
+        return d.typedNull(index_);
+    const PackedRow& asRead = row.original.empty() ? row.values : row.original;
+    return asRead.isNull(index_) ? d.typedNull(index_) : asRead.value(index_);
+}
+
+void Field::setValue(const Value& v) {
+    query_->setFieldValue(index_, v);
+}
+
+void Field::setAsString(const QString& s) {
+    setValue(parseForColumn(s, dataType()));
+}
+
+void Field::setAsFloat(double v) {
+    setValue(Value(v));
+}
+
+void Field::setAsInteger(qint64 v) {
+    setValue(Value(static_cast<std::int64_t>(v)));
+}
+
+void Field::setAsDateTime(const QDateTime& v) {
+    setValue(fromQDateTime(v));
+}
+
+void Field::clear() {
+    setValue(Value::null(dataType()));
+}
+
+QString Field::displayFormat() const {
+    return query_->d->displayFormats.value(fieldName().toUpper());
+}
+
+void Field::setDisplayFormat(const QString& format) {
+    query_->d->displayFormats.insert(fieldName().toUpper(), format);
+    if (!query_->controlsDisabled())
+        emit query_->rowsReset();
+}
+
+QString Field::displayText() const {
+    return displayTextOf(value(), displayFormat());
+}
+
+QString Query::displayTextAt(int row, int column) const {
+    const Value v = valueAt(row, column);
+    return displayTextOf(v, d->displayFormats.value(d->columns[column].name.toUpper()));
+}
+
+// Writing a field of a browsing query first puts the current record into editing, as the
+// platform's data controls do.
+void Query::setFieldValue(int column, const Value& v) {
+    checkActive();
+    if (!d->editing())
+        edit();
+    if (!d->editing())
+        throw DataSetError("Dataset not in edit or insert mode");
+    d->buffer[column] = coerceForColumn(v, d->columns[column].type);
+    d->modified = true;
+    emitRowChanged(d->current);
+}
+
+} // namespace vorna::dataset
