@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorna::engine {
 
@@ -46,9 +47,8 @@ public:
     const std::string& oracleText() const;
 
 private:
-    Session* session_;
-    std::shared_ptr<Program> program_;
-    bool started_ = false;
+    struct State;
+    std::unique_ptr<State> s_;
 };
 
 } // namespace vorna::engine

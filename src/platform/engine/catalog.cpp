@@ -1,0 +1,81 @@
+#include "catalog.h"
+
+#include "connection.h"
+#include "password_hash.h"
+#include "session.h"
+
+#include <sqlite3.h>
+
+namespace vorna::engine::catalog {
+
+namespace {
+
+void exec(Connection& c, const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(c.handle(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string message = err ? err : "catalog statement failed";
+        sqlite3_free(err);
+        throw Error(message);
+    }
+}
+
+// The catalog is the engine's own, so it is written in SQLite's dialect directly.
+void run(Connection& c, const char* sql, std::initializer_list<Value> values) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(c.handle(), sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(c.handle(), rc);
+    int i = 1;
+    for (const Value& v : values)
+        bindValue(st, i++, v);
+    rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throwSqliteError(c.handle(), rc);
+}
+
+} // namespace
+
+void install(Connection& c) {
+    exec(c, "CREATE TABLE IF NOT EXISTS VORNA_ENGINE_SEQUENCE ("
+            " NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL DEFAULT 1);"
+            "CREATE TABLE IF NOT EXISTS VORNA_ENGINE_ROUTINE ("
+            " NAME TEXT PRIMARY KEY, KIND TEXT NOT NULL CHECK (KIND IN ('FUNCTION','PROCEDURE')),"
+            " PARAM_COUNT INTEGER NOT NULL, BODY TEXT);"
+            "CREATE TABLE IF NOT EXISTS VORNA_ENGINE_ROLE ("
+            " NAME TEXT PRIMARY KEY, SALT TEXT NOT NULL, PASSWORD_HASH TEXT NOT NULL);"
+            "CREATE TABLE IF NOT EXISTS VORNA_ENGINE_SETTING (NAME TEXT PRIMARY KEY, VALUE);");
+}
+
+void createSequence(Connection& c, const std::string& name, std::int64_t startWith,
+                    std::int64_t incrementBy) {
+    run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_SEQUENCE(NAME, LAST_VALUE, INCREMENT_BY) VALUES (?1, ?2, ?3)",
+        {Value(name), Value(startWith - incrementBy), Value(incrementBy)});
+}
+
+void createRoutine(Connection& c, const std::string& name, RoutineKind kind, int paramCount,
+                   const std::string& body) {
+    std::string upper = name;
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_ROUTINE(NAME, KIND, PARAM_COUNT, BODY) VALUES (?1, ?2, ?3, ?4)",
+        {Value(upper), Value(kind == RoutineKind::Function ? "FUNCTION" : "PROCEDURE"),
+         Value(paramCount), Value(body)});
+    if (Session* s = Session::find(c.handle())) {
+        s->reloadRoutines();
+        s->forgetPrograms(); // translations depend on which names are routines
+    }
+}
+
+void createRole(Connection& c, const std::string& name, const std::string& password) {
+    const std::string salt = newSalt();
+    run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_ROLE(NAME, SALT, PASSWORD_HASH) VALUES (?1, ?2, ?3)",
+        {Value(name), Value(salt), Value(passwordHash(salt, password))});
+}
+
+void setSysdateOffset(Connection& c, std::int64_t seconds) {
+    run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_SETTING(NAME, VALUE) VALUES ('SYSDATE_OFFSET_SECONDS', ?1)",
+        {Value(seconds)});
+}
+
+} // namespace vorna::engine::catalog

@@ -1,0 +1,103 @@
+#include "connection.h"
+
+#include "session.h"
+
+#include <sqlite3.h>
+
+namespace vorna::engine {
+
+Connection::Connection(sqlite3* db, bool owned) : db_(db), owned_(owned), session_(nullptr) {
+    session_ = Session::forHandle(db_);
+}
+
+std::unique_ptr<Connection> Connection::open(const std::string& path, bool create) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
+                      SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = "cannot open database " + path + ": " +
+                              (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw Error(message, rc);
+    }
+    // Several host processes share the file: readers never block the writer.
+    char* err = nullptr;
+    if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string message = "cannot open database " + path + ": " + (err ? err : "");
+        sqlite3_free(err);
+        sqlite3_close_v2(db);
+        throw Error(message);
+    }
+    return std::unique_ptr<Connection>(new Connection(db, true));
+}
+
+std::unique_ptr<Connection> Connection::adopt(sqlite3* handle) {
+    if (!handle)
+        throw Error("no database handle to adopt");
+    return std::unique_ptr<Connection>(new Connection(handle, false));
+}
+
+void Connection::prepareDialect(sqlite3* handle) { Session::forHandle(handle); }
+
+Connection::~Connection() {
+    // Cached statements would keep whoever closes the handle from closing it.
+    if (Session* s = Session::find(db_))
+        s->forgetPrograms();
+    if (owned_)
+        sqlite3_close_v2(db_);
+}
+
+Statement Connection::prepare(std::string_view oracleText) {
+    return Statement(session_, session_->program(oracleText));
+}
+
+std::int64_t Connection::execute(std::string_view oracleText, const Binds& binds) {
+    Statement st = prepare(oracleText);
+    for (const auto& [name, value] : binds)
+        st.bind(name, value);
+    return st.run();
+}
+
+Value Connection::queryValue(std::string_view oracleText, const Binds& binds) {
+    Statement st = prepare(oracleText);
+    for (const auto& [name, value] : binds)
+        st.bind(name, value);
+    if (!st.step())
+        return Value();
+    return st.column(0);
+}
+
+void Connection::begin() {
+    const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(db_, rc);
+}
+
+void Connection::commit() {
+    const int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(db_, rc);
+}
+
+void Connection::rollback() {
+    if (sqlite3_get_autocommit(db_))
+        return;
+    const int rc = sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(db_, rc);
+}
+
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+void Connection::setUser(const std::string& user) { session_->user = user; }
+std::string Connection::user() const { return session_->user; }
+
+void Connection::setBusyTimeoutMs(int ms) { sqlite3_busy_timeout(db_, ms); }
+
+std::string Connection::translate(std::string_view oracleText) {
+    DialectContext ctx{[](const std::string&) { return false; }};
+    return engine::translate(oracleText, ctx).sql;
+}
+
+} // namespace vorna::engine

@@ -1,0 +1,364 @@
+#include "functions.h"
+
+#include "session.h"
+#include "sqlite_values.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace vorna::engine {
+
+namespace {
+
+Session* session(sqlite3_context* ctx) { return static_cast<Session*>(sqlite3_user_data(ctx)); }
+
+void resultText(sqlite3_context* ctx, const std::string& s) {
+    if (s.empty())
+        sqlite3_result_null(ctx); // Oracle: the empty text is NULL
+    else
+        sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+std::string text(sqlite3_value* v) {
+    const auto* t = sqlite3_value_text(v);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string();
+}
+
+bool asNumber(sqlite3_value* v, double& out) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
+    case SQLITE_TEXT: {
+        const std::string s = text(v);
+        char* end = nullptr;
+        out = std::strtod(s.c_str(), &end);
+        while (end && *end == ' ')
+            ++end;
+        return end != s.c_str() && end && *end == '\0';
+    }
+    default: return false;
+    }
+}
+
+// Oracle compares a number with a text by converting the text to a number.
+bool sameValue(sqlite3_value* a, sqlite3_value* b) {
+    const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL)
+        return ta == tb;
+    const bool na = ta == SQLITE_INTEGER || ta == SQLITE_FLOAT;
+    const bool nb = tb == SQLITE_INTEGER || tb == SQLITE_FLOAT;
+    if (na || nb) {
+        double x, y;
+        return asNumber(a, x) && asNumber(b, y) && x == y;
+    }
+    return text(a) == text(b);
+}
+
+void decode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 3) {
+        sqlite3_result_error(ctx, "DECODE needs at least three arguments", -1);
+        return;
+    }
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (sameValue(argv[0], argv[i])) {
+            sqlite3_result_value(ctx, argv[i + 1]);
+            return;
+        }
+    if (argc % 2 == 0)
+        sqlite3_result_value(ctx, argv[argc - 1]);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void trunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    sqlite3_value* v = argv[0];
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        const std::string s = text(v);
+        if (auto d = DateTime::parse(s)) {
+            std::string fmt = argc > 1 ? text(argv[1]) : "DD";
+            for (char& c : fmt)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            DateTime r = d->dateOnly();
+            if (fmt == "MM" || fmt == "MONTH" || fmt == "MON")
+                r = DateTime::fromParts(d->year(), d->month(), 1);
+            else if (fmt == "YYYY" || fmt == "YEAR" || fmt == "YY")
+                r = DateTime::fromParts(d->year(), 1, 1);
+            else if (fmt != "DD" && fmt != "DDD" && fmt != "J") {
+                sqlite3_result_error(ctx, ("TRUNC: unsupported date format " + fmt).c_str(), -1);
+                return;
+            }
+            resultText(ctx, r.toText());
+            return;
+        }
+    }
+    double x;
+    if (!asNumber(v, x)) {
+        sqlite3_result_error(ctx, ("invalid number: '" + text(v) + "'").c_str(), -1);
+        return;
+    }
+    const int digits = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    if (digits == 0) {
+        const double t = std::trunc(x);
+        if (std::fabs(t) < 9e15)
+            sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(t));
+        else
+            sqlite3_result_double(ctx, t);
+        return;
+    }
+    const double scale = std::pow(10.0, digits);
+    sqlite3_result_double(ctx, std::trunc(x * scale) / scale);
+}
+
+void substr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
+        (argc > 2 && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString s = QString::fromUtf8(text(argv[0]));
+    qsizetype start = static_cast<qsizetype>(sqlite3_value_double(argv[1]));
+    if (start == 0)
+        start = 1;
+    if (start < 0)
+        start = s.size() + start + 1;
+    if (start < 1 || start > s.size()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qsizetype len = s.size() - start + 1;
+    if (argc > 2) {
+        const double l = sqlite3_value_double(argv[2]);
+        if (l < 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        len = std::min<qsizetype>(len, static_cast<qsizetype>(l));
+    }
+    resultText(ctx, s.mid(start - 1, len).toStdString());
+}
+
+void upper(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, QString::fromUtf8(text(argv[0])).toUpper().toStdString());
+}
+
+void lower(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultText(ctx, QString::fromUtf8(text(argv[0])).toLower().toStdString());
+}
+
+template <bool Left, bool Right> void trim(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::string s = text(argv[0]);
+    size_t b = 0, e = s.size();
+    if (Left)
+        while (b < e && s[b] == ' ')
+            ++b;
+    if (Right)
+        while (e > b && s[e - 1] == ' ')
+            --e;
+    resultText(ctx, s.substr(b, e - b));
+}
+
+void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    std::string out;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL: break;
+        case SQLITE_FLOAT: out += formatNumber(sqlite3_value_double(argv[i])); break;
+        default: out += text(argv[i]);
+        }
+    }
+    resultText(ctx, out);
+}
+
+void user(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, session(ctx)->user); }
+
+void sysdate(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultText(ctx, session(ctx)->sysdate().toText());
+}
+
+void sequenceValue(sqlite3_context* ctx, sqlite3_value** argv, bool next) {
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    const std::string name = text(argv[0]);
+    const char* sql = next ? "UPDATE VORNA_ENGINE_SEQUENCE SET LAST_VALUE = LAST_VALUE + "
+                             "INCREMENT_BY WHERE NAME = ?1 RETURNING LAST_VALUE"
+                           : "SELECT LAST_VALUE FROM VORNA_ENGINE_SEQUENCE WHERE NAME = ?1";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, ("sequence " + name + " does not exist").c_str(), -1);
+        return;
+    }
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
+    } else if (rc == SQLITE_DONE) {
+        sqlite3_result_error(ctx, ("sequence " + name + " does not exist").c_str(), -1);
+    } else {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        sqlite3_result_error_code(ctx, rc);
+    }
+    sqlite3_finalize(st);
+}
+
+void nextval(sqlite3_context* ctx, int, sqlite3_value** argv) { sequenceValue(ctx, argv, true); }
+void currval(sqlite3_context* ctx, int, sqlite3_value** argv) { sequenceValue(ctx, argv, false); }
+
+void sessionSet(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    session(ctx)->values[text(argv[0])] = fromSqliteValue(argv[1]);
+    sqlite3_result_value(ctx, argv[1]);
+}
+
+void sessionGet(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto& values = session(ctx)->values;
+    auto it = values.find(text(argv[0]));
+    if (it == values.end())
+        sqlite3_result_null(ctx);
+    else
+        setResult(ctx, it->second);
+}
+
+void raiseApplicationError(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const std::string message = text(argv[1]);
+    sqlite3_result_error(ctx, message.c_str(), static_cast<int>(message.size()));
+}
+
+void toNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    double x;
+    if (!asNumber(argv[0], x))
+        return sqlite3_result_error(ctx, ("invalid number: '" + text(argv[0]) + "'").c_str(), -1);
+    if (x == std::trunc(x) && std::fabs(x) < 9e15)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(x));
+    else
+        sqlite3_result_double(ctx, x);
+}
+
+// TO_DATE with the formats the host's statements use.
+void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::string s = text(argv[0]);
+    std::string fmt = argc > 1 ? text(argv[1]) : "YYYY-MM-DD HH24:MI:SS";
+    for (char& c : fmt)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::optional<DateTime> d;
+    if (fmt.rfind("DD/MM/YYYY", 0) == 0 && s.size() >= 10 && s[2] == '/' && s[5] == '/') {
+        std::string iso = s.substr(6, 4) + "-" + s.substr(3, 2) + "-" + s.substr(0, 2) + s.substr(10);
+        d = DateTime::parse(iso);
+    } else if (fmt.rfind("YYYY-MM-DD", 0) == 0) {
+        d = DateTime::parse(s);
+    }
+    if (!d)
+        return sqlite3_result_error(ctx, ("date '" + s + "' does not match format " + fmt).c_str(), -1);
+    resultText(ctx, d->toText());
+}
+
+void toChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const Value v = fromSqliteValue(argv[0]);
+    if (argc > 1 && v.type() == ValueType::DateTime) {
+        std::string fmt = text(argv[1]);
+        for (char& c : fmt)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const DateTime d = v.toDateTime();
+        char buf[40];
+        if (fmt == "DD/MM/YYYY")
+            std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day(), d.month(), d.year());
+        else if (fmt == "DD/MM/YYYY HH24:MI:SS")
+            std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", d.day(), d.month(),
+                          d.year(), d.hour(), d.minute(), d.second());
+        else if (fmt == "YYYY-MM-DD")
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+        else
+            return sqlite3_result_error(ctx, ("TO_CHAR: unsupported format " + fmt).c_str(), -1);
+        return resultText(ctx, buf);
+    }
+    resultText(ctx, v.toText());
+}
+
+void routineFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    auto* name = static_cast<const std::string*>(sqlite3_user_data(ctx));
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    Session* s = Session::find(db);
+    std::vector<Value> args;
+    for (int i = 0; i < argc; ++i)
+        args.push_back(fromSqliteValue(argv[i]));
+    try {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, name->c_str(), -1, SQLITE_TRANSIENT);
+        std::string body;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            body = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        if (body.empty())
+            return sqlite3_result_error(ctx, ("function " + *name + " does not exist").c_str(), -1);
+        setResult(ctx, s->runFunctionBody(body, args));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void dropSession(void* p) { delete static_cast<Session*>(p); }
+
+void create(sqlite3* db, const char* name, int args, void* data,
+            void (*fn)(sqlite3_context*, int, sqlite3_value**), bool deterministic) {
+    const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    sqlite3_create_function_v2(db, name, args, flags, data, fn, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+void registerDialectFunctions(sqlite3* db, Session* s) {
+    create(db, "DECODE", -1, s, decode, true);
+    create(db, "TRUNC", 1, s, trunc, true);
+    create(db, "TRUNC", 2, s, trunc, true);
+    create(db, "SUBSTR", 2, s, substr, true);
+    create(db, "SUBSTR", 3, s, substr, true);
+    create(db, "UPPER", 1, s, upper, true);
+    create(db, "LOWER", 1, s, lower, true);
+    create(db, "TRIM", 1, s, trim<true, true>, true);
+    create(db, "LTRIM", 1, s, trim<true, false>, true);
+    create(db, "RTRIM", 1, s, trim<false, true>, true);
+    create(db, "VORNA_CONCAT", -1, s, concat, true);
+    create(db, "VORNA_USER", 0, s, user, false);
+    create(db, "VORNA_SYSDATE", 0, s, sysdate, false);
+    create(db, "VORNA_NEXTVAL", 1, s, nextval, false);
+    create(db, "VORNA_CURRVAL", 1, s, currval, false);
+    create(db, "VORNA_SESSION_SET", 2, s, sessionSet, false);
+    create(db, "VORNA_SESSION_GET", 1, s, sessionGet, false);
+    create(db, "RAISE_APPLICATION_ERROR", 2, s, raiseApplicationError, false);
+    create(db, "TO_NUMBER", 1, s, toNumber, true);
+    create(db, "TO_DATE", 1, s, toDate, true);
+    create(db, "TO_DATE", 2, s, toDate, true);
+    create(db, "TO_CHAR", 1, s, toChar, true);
+    create(db, "TO_CHAR", 2, s, toChar, true);
+    // Owns the session: SQLite drops it when the handle is finally closed.
+    sqlite3_create_function_v2(db, "VORNA_ENGINE_SESSION", 0, SQLITE_UTF8, s, user, nullptr,
+                               nullptr, dropSession);
+}
+
+void registerRoutineFunction(sqlite3* db, Session*, const char* name, int paramCount) {
+    auto* owned = new std::string(name);
+    sqlite3_create_function_v2(db, name, paramCount, SQLITE_UTF8, owned, routineFunction, nullptr,
+                               nullptr, [](void* p) { delete static_cast<std::string*>(p); });
+}
+
+} // namespace vorna::engine

@@ -1,0 +1,186 @@
+#include "session.h"
+
+#include "error.h"
+#include "functions.h"
+#include "statement.h"
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace vorna::engine {
+
+namespace {
+
+std::mutex registryMutex;
+std::unordered_map<sqlite3*, Session*>& registry() {
+    static std::unordered_map<sqlite3*, Session*> map;
+    return map;
+}
+
+constexpr size_t kProgramCacheLimit = 512;
+constexpr int kBusyTimeoutMs = 5000;
+
+} // namespace
+
+Program::~Program() {
+    if (cached)
+        sqlite3_finalize(cached);
+}
+
+void throwSqliteError(sqlite3* db, int rc) {
+    throw Error(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc & 0xff);
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
+    if (value.isNull()) {
+        sqlite3_bind_null(stmt, index);
+        return;
+    }
+    switch (value.type()) {
+    case ValueType::Integer: sqlite3_bind_int64(stmt, index, value.toInt()); return;
+    case ValueType::Float: sqlite3_bind_double(stmt, index, value.toDouble()); return;
+    default: {
+        const std::string s = value.toText();
+        if (s.empty())
+            sqlite3_bind_null(stmt, index); // Oracle: the empty text is NULL
+        else
+            sqlite3_bind_text(stmt, index, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+Session::Session(sqlite3* db) : db_(db) {}
+
+Session::~Session() {
+    std::lock_guard lock(registryMutex);
+    registry().erase(db_);
+}
+
+Session* Session::find(sqlite3* db) {
+    std::lock_guard lock(registryMutex);
+    auto it = registry().find(db);
+    return it == registry().end() ? nullptr : it->second;
+}
+
+Session* Session::forHandle(sqlite3* db) {
+    if (!db)
+        throw Error("no database handle");
+    if (Session* s = find(db))
+        return s;
+    auto* s = new Session(db);
+    {
+        std::lock_guard lock(registryMutex);
+        registry()[db] = s;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    sqlite3_extended_result_codes(db, 0);
+    registerDialectFunctions(db, s); // from here on SQLite owns `s`
+    s->reloadRoutines();
+    return s;
+}
+
+std::shared_ptr<Program> Session::program(std::string_view oracleText) {
+    std::string key(oracleText);
+    auto it = programs_.find(key);
+    if (it != programs_.end())
+        return it->second;
+    DialectContext ctx{[this](const std::string& name) { return isRoutine(name); }};
+    auto p = std::make_shared<Program>(key, translate(oracleText, ctx));
+    if (programs_.size() >= kProgramCacheLimit) {
+        for (auto i = programs_.begin(); i != programs_.end();) {
+            if (!i->second->inUse && i->second.use_count() == 1)
+                i = programs_.erase(i);
+            else
+                ++i;
+        }
+    }
+    programs_.emplace(std::move(key), p);
+    return p;
+}
+
+void Session::forgetPrograms() {
+    for (auto& [text, p] : programs_)
+        if (p->cached && !p->inUse) {
+            sqlite3_finalize(p->cached);
+            p->cached = nullptr;
+        }
+    programs_.clear();
+}
+
+bool Session::isRoutine(const std::string& upperName) {
+    if (!routinesLoaded_ || !routines_.count(upperName))
+        reloadRoutines();
+    return routines_.count(upperName) > 0;
+}
+
+void Session::reloadRoutines() {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT NAME, KIND, PARAM_COUNT FROM VORNA_ENGINE_ROUTINE", -1, &st,
+                           nullptr) != SQLITE_OK) {
+        routinesLoaded_ = false; // no catalog yet
+        return;
+    }
+    std::set<std::string> names;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        if (kind == "FUNCTION" && !routines_.count(name))
+            registerRoutineFunction(db_, this, name.c_str(), sqlite3_column_int(st, 2));
+        names.insert(std::move(name));
+    }
+    sqlite3_finalize(st);
+    routines_ = std::move(names);
+    routinesLoaded_ = true;
+}
+
+DateTime Session::sysdate() {
+    std::int64_t offset = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT VALUE FROM VORNA_ENGINE_SETTING WHERE NAME = "
+                           "'SYSDATE_OFFSET_SECONDS'",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(st) == SQLITE_ROW)
+            offset = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    return DateTime::fromSecondsSinceEpoch(DateTime::nowLocal().secondsSinceEpoch() + offset);
+}
+
+namespace {
+void bindArgs(Statement& st, const std::vector<Value>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string name = std::to_string(i + 1);
+        if (st.hasParameter(name))
+            st.bind(name, args[i]);
+    }
+}
+} // namespace
+
+Value Session::runFunctionBody(const std::string& body, const std::vector<Value>& args) {
+    Statement st(this, program(body));
+    bindArgs(st, args);
+    if (!st.step())
+        return Value();
+    return st.column(0);
+}
+
+void Session::runProcedureBody(const std::string& body, const std::vector<Value>& args) {
+    // Statements separated by ';' outside literals: split on tokens.
+    const auto tokens = tokenize(body);
+    size_t start = 0;
+    for (size_t i = 0; i <= tokens.size(); ++i) {
+        if (i < tokens.size() && !tokens[i].isPunct(';'))
+            continue;
+        if (i > start) {
+            Statement st(this, program(joinTokens(tokens, start, i)));
+            bindArgs(st, args);
+            st.run();
+        }
+        start = i + 1;
+    }
+}
+
+} // namespace vorna::engine

@@ -1,0 +1,354 @@
+#include "statement.h"
+
+#include "error.h"
+#include "password_hash.h"
+#include "session.h"
+#include "sqlite_values.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace vorna::engine {
+
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (!out.empty() && out[0] == ':')
+        out.erase(0, 1);
+    return out;
+}
+
+ColumnKind kindOfDeclaredType(const char* decl) {
+    if (!decl)
+        return ColumnKind::Unknown;
+    std::string d = upper(decl);
+    if (d.rfind("DATE", 0) == 0 || d.rfind("TIMESTAMP", 0) == 0)
+        return ColumnKind::DateTime;
+    if (d.find("CHAR") != std::string::npos || d.find("TEXT") != std::string::npos ||
+        d.find("CLOB") != std::string::npos)
+        return ColumnKind::Text;
+    if (d.rfind("INT", 0) == 0)
+        return ColumnKind::Integer;
+    if (d.rfind("NUMBER", 0) == 0 || d.rfind("NUMERIC", 0) == 0 || d.rfind("FLOAT", 0) == 0 ||
+        d.rfind("REAL", 0) == 0 || d.rfind("DOUBLE", 0) == 0 || d.rfind("DECIMAL", 0) == 0)
+        return ColumnKind::Float;
+    return ColumnKind::Unknown;
+}
+
+ValueType valueTypeOf(ColumnKind k) {
+    switch (k) {
+    case ColumnKind::Integer: return ValueType::Integer;
+    case ColumnKind::Float: return ValueType::Float;
+    case ColumnKind::Text: return ValueType::Text;
+    case ColumnKind::DateTime: return ValueType::DateTime;
+    default: return ValueType::Null;
+    }
+}
+
+// Checks a role's password against the salted hash kept in the catalog. The password itself
+// never appears in any message.
+void setRole(Session* s, const Translation& t) {
+    sqlite3* db = s->db();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT SALT, PASSWORD_HASH FROM VORNA_ENGINE_ROLE WHERE NAME = ?1",
+                           -1, &st, nullptr) != SQLITE_OK)
+        throw Error("role " + t.role + " does not exist");
+    sqlite3_bind_text(st, 1, t.role.c_str(), -1, SQLITE_TRANSIENT);
+    std::string salt, hash;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        salt = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    }
+    sqlite3_finalize(st);
+    if (hash.empty())
+        throw Error("role " + t.role + " does not exist");
+    if (passwordHash(salt, t.password) != hash)
+        throw Error("missing or invalid password for role " + t.role);
+    s->values["ROLE"] = Value(t.role);
+}
+
+} // namespace
+
+struct Statement::State {
+    Session* session = nullptr;
+    std::shared_ptr<Program> program;
+    sqlite3_stmt* stmt = nullptr;
+    bool ownsStmt = false;
+    bool started = false;
+    bool done = false;
+    std::int64_t changes = 0;
+    std::map<std::string, Value> binds; // for blocks, which bind their steps at run time
+    std::vector<ColumnKind> kinds;
+
+    ~State() { release(); }
+
+    void release() {
+        if (!stmt)
+            return;
+        if (ownsStmt) {
+            sqlite3_finalize(stmt);
+        } else {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            program->inUse = false;
+        }
+        stmt = nullptr;
+    }
+
+    const Translation& tr() const { return program->translation; }
+
+    void acquire() {
+        if (tr().kind != Translation::Kind::Sql)
+            return;
+        if (program->cached && !program->inUse) {
+            stmt = program->cached;
+            program->inUse = true;
+            ownsStmt = false;
+            return;
+        }
+        sqlite3_stmt* st = nullptr;
+        const int rc = sqlite3_prepare_v2(session->db(), tr().sql.c_str(), -1, &st, nullptr);
+        if (rc != SQLITE_OK)
+            throwSqliteError(session->db(), rc);
+        if (!program->cached) {
+            program->cached = st;
+            program->inUse = true;
+            ownsStmt = false;
+        } else {
+            ownsStmt = true;
+        }
+        stmt = st;
+    }
+
+    int index(std::string_view name) const {
+        const std::string key = ":" + upper(name);
+        return stmt ? sqlite3_bind_parameter_index(stmt, key.c_str()) : 0;
+    }
+
+    void runBlock() {
+        for (const auto& step : tr().steps) {
+            auto bindInto = [&](Statement& st) {
+                for (const auto& [name, value] : binds)
+                    if (st.hasParameter(name))
+                        st.bind(name, value);
+            };
+            if (step.routine.empty()) {
+                auto prog = std::make_shared<Program>(std::string(), *step.argsOrSql);
+                Statement st(session, prog);
+                bindInto(st);
+                changes += st.run();
+                continue;
+            }
+            std::vector<Value> args;
+            if (step.argsOrSql) {
+                auto prog = std::make_shared<Program>(std::string(), *step.argsOrSql);
+                Statement st(session, prog);
+                bindInto(st);
+                if (st.step())
+                    for (int i = 0; i < st.columnCount(); ++i)
+                        args.push_back(st.column(i));
+            }
+            sqlite3_stmt* q = nullptr;
+            sqlite3_prepare_v2(session->db(),
+                               "SELECT KIND, BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", -1,
+                               &q, nullptr);
+            std::string kind, body;
+            if (q) {
+                sqlite3_bind_text(q, 1, step.routine.c_str(), -1, SQLITE_TRANSIENT);
+                if (sqlite3_step(q) == SQLITE_ROW) {
+                    kind = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+                    const unsigned char* b = sqlite3_column_text(q, 1);
+                    body = b ? reinterpret_cast<const char*>(b) : "";
+                }
+                sqlite3_finalize(q);
+            }
+            if (kind.empty())
+                throw Error("procedure " + step.routine + " does not exist");
+            if (kind != "PROCEDURE")
+                throw Error(step.routine + " is a function, not a procedure");
+            session->runProcedureBody(body, args);
+        }
+    }
+
+    void runOther() {
+        const Translation& t = tr();
+        switch (t.kind) {
+        case Translation::Kind::Block: runBlock(); break;
+        case Translation::Kind::SetRole: setRole(session, t); break;
+        case Translation::Kind::CreateSequence: {
+            sqlite3_stmt* q = nullptr;
+            int rc = sqlite3_prepare_v2(session->db(),
+                                        "INSERT INTO VORNA_ENGINE_SEQUENCE(NAME, LAST_VALUE, "
+                                        "INCREMENT_BY) VALUES (?1, ?2, ?3)",
+                                        -1, &q, nullptr);
+            if (rc != SQLITE_OK)
+                throwSqliteError(session->db(), rc);
+            sqlite3_bind_text(q, 1, t.sequence.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(q, 2, t.startWith - t.incrementBy);
+            sqlite3_bind_int64(q, 3, t.incrementBy);
+            rc = sqlite3_step(q);
+            sqlite3_finalize(q);
+            if (rc != SQLITE_DONE)
+                throw Error("sequence " + t.sequence + " already exists");
+            break;
+        }
+        default: break;
+        }
+    }
+};
+
+Statement::Statement(Session* session, std::shared_ptr<Program> program)
+    : s_(std::make_unique<State>()) {
+    s_->session = session;
+    s_->program = std::move(program);
+    s_->acquire();
+}
+
+Statement::~Statement() = default;
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+
+void Statement::bind(std::string_view name, const Value& value) {
+    const std::string key = upper(name);
+    if (s_->tr().kind != Translation::Kind::Sql) {
+        if (std::find(s_->tr().binds.begin(), s_->tr().binds.end(), key) == s_->tr().binds.end())
+            throw Error("the statement has no parameter :" + key);
+        s_->binds[key] = value;
+        return;
+    }
+    const int i = s_->index(key);
+    if (i == 0 || key == kSysdateBind)
+        throw Error("the statement has no parameter :" + key);
+    if (s_->started) {
+        sqlite3_reset(s_->stmt);
+        s_->started = false;
+        s_->done = false;
+    }
+    bindValue(s_->stmt, i, value);
+}
+
+bool Statement::hasParameter(std::string_view name) const {
+    const std::string key = upper(name);
+    if (key == kSysdateBind)
+        return false;
+    const auto& b = s_->tr().binds;
+    return std::find(b.begin(), b.end(), key) != b.end();
+}
+
+std::vector<std::string> Statement::parameterNames() const {
+    std::vector<std::string> names;
+    for (const auto& b : s_->tr().binds)
+        if (b != kSysdateBind)
+            names.push_back(b);
+    return names;
+}
+
+void Statement::clearBindings() {
+    s_->binds.clear();
+    if (s_->stmt) {
+        sqlite3_reset(s_->stmt);
+        sqlite3_clear_bindings(s_->stmt);
+        s_->started = false;
+        s_->done = false;
+    }
+}
+
+bool Statement::step() {
+    if (s_->done)
+        return false;
+    if (s_->tr().kind != Translation::Kind::Sql) {
+        s_->done = true;
+        s_->started = true;
+        s_->runOther();
+        return false;
+    }
+    sqlite3* db = s_->session->db();
+    if (!s_->started) {
+        const int i = s_->index(kSysdateBind);
+        if (i > 0)
+            bindValue(s_->stmt, i, Value(s_->session->sysdate()));
+        s_->started = true;
+        s_->changes = 0;
+    }
+    const int rc = sqlite3_step(s_->stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    s_->done = true;
+    if (rc == SQLITE_DONE) {
+        s_->changes = sqlite3_changes64(db);
+        return false;
+    }
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_reset(s_->stmt);
+    throw Error(message, rc & 0xff);
+}
+
+std::int64_t Statement::run() {
+    while (step()) {
+    }
+    return changes();
+}
+
+void Statement::reset() {
+    if (s_->stmt)
+        sqlite3_reset(s_->stmt);
+    s_->started = false;
+    s_->done = false;
+}
+
+int Statement::columnCount() const { return s_->stmt ? sqlite3_column_count(s_->stmt) : 0; }
+
+std::string Statement::columnName(int index) const {
+    const char* n = s_->stmt ? sqlite3_column_name(s_->stmt, index) : nullptr;
+    return n ? n : "";
+}
+
+ColumnKind Statement::columnKind(int index) const {
+    if (!s_->stmt)
+        return ColumnKind::Unknown;
+    if (s_->kinds.empty()) {
+        const int n = sqlite3_column_count(s_->stmt);
+        s_->kinds.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            s_->kinds[static_cast<size_t>(i)] =
+                kindOfDeclaredType(sqlite3_column_decltype(s_->stmt, i));
+    }
+    return s_->kinds[static_cast<size_t>(index)];
+}
+
+bool Statement::columnIsNull(int index) const {
+    return sqlite3_column_type(s_->stmt, index) == SQLITE_NULL;
+}
+
+Value Statement::column(int index) const {
+    sqlite3_stmt* st = s_->stmt;
+    const ColumnKind kind = columnKind(index);
+    switch (sqlite3_column_type(st, index)) {
+    case SQLITE_NULL: return Value::null(valueTypeOf(kind));
+    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, index)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(st, index));
+    default: {
+        const auto* t = sqlite3_column_text(st, index);
+        const int n = sqlite3_column_bytes(st, index);
+        if ((kind == ColumnKind::DateTime || kind == ColumnKind::Unknown) && looksLikeDate(t, n))
+            if (auto d = DateTime::parse(std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(n))))
+                return Value(*d);
+        if (kind == ColumnKind::DateTime && n == 10)
+            if (auto d = DateTime::parse(std::string_view(reinterpret_cast<const char*>(t), 10)))
+                return Value(*d);
+        return Value(std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)));
+    }
+    }
+}
+
+std::int64_t Statement::changes() const { return s_->changes; }
+const std::string& Statement::oracleText() const { return s_->program->oracleText; }
+
+} // namespace vorna::engine

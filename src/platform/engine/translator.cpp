@@ -1,0 +1,473 @@
+#include "translator.h"
+
+#include "error.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vorna::engine {
+
+namespace {
+
+using Tokens = std::vector<Token>;
+
+Token ident(std::string t) { return {TokenKind::Identifier, std::move(t)}; }
+Token quoted(const std::string& name) {
+    std::string q = "\"";
+    for (char c : name) {
+        q += c;
+        if (c == '"')
+            q += '"';
+    }
+    return {TokenKind::QuotedIdentifier, q + "\""};
+}
+Token punct(char c) { return {TokenKind::Punct, std::string(1, c)}; }
+Token str(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c;
+        if (c == '\'')
+            q += '\'';
+    }
+    return {TokenKind::String, q + "'"};
+}
+
+bool isNamePart(const Token& t) {
+    return t.kind == TokenKind::Identifier || t.kind == TokenKind::QuotedIdentifier;
+}
+
+std::string unquote(const Token& t) {
+    if (t.kind != TokenKind::QuotedIdentifier)
+        return t.text;
+    std::string out;
+    for (size_t i = 1; i + 1 < t.text.size(); ++i) {
+        out += t.text[i];
+        if (t.text[i] == '"')
+            ++i;
+    }
+    return out;
+}
+
+// Index of the matching close parenthesis for the open one at `open`, or npos.
+size_t matchForward(const Tokens& t, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < t.size(); ++i) {
+        if (t[i].isPunct('('))
+            ++depth;
+        else if (t[i].isPunct(')') && --depth == 0)
+            return i;
+    }
+    return std::string::npos;
+}
+
+size_t matchBackward(const Tokens& t, size_t close) {
+    int depth = 0;
+    for (size_t i = close + 1; i-- > 0;) {
+        if (t[i].isPunct(')'))
+            ++depth;
+        else if (t[i].isPunct('(') && --depth == 0)
+            return i;
+    }
+    return std::string::npos;
+}
+
+size_t matchCaseForward(const Tokens& t, size_t caseAt) {
+    int depth = 0;
+    for (size_t i = caseAt; i < t.size(); ++i) {
+        if (t[i].isWord("CASE"))
+            ++depth;
+        else if (t[i].isWord("END") && --depth == 0)
+            return i;
+    }
+    return std::string::npos;
+}
+
+size_t matchCaseBackward(const Tokens& t, size_t endAt) {
+    int depth = 0;
+    for (size_t i = endAt + 1; i-- > 0;) {
+        if (t[i].isWord("END"))
+            ++depth;
+        else if (t[i].isWord("CASE") && --depth == 0)
+            return i;
+    }
+    return std::string::npos;
+}
+
+const std::array<const char*, 5> kSchemas = {"VORNA", "VORNA_FIS", "VORNA_MAT", "VORNA_FIN",
+                                              "VORNA_VEN"};
+
+bool isKeywordBeforeOperand(const Token& t) {
+    static const std::array<const char*, 14> words = {"SELECT", "WHERE", "AND",  "OR",
+                                                      "ON",     "WHEN",  "THEN", "ELSE",
+                                                      "SET",    "BY",    "NOT",  "BETWEEN",
+                                                      "VALUES", "RETURN"};
+    if (t.kind != TokenKind::Identifier)
+        return false;
+    return std::any_of(words.begin(), words.end(), [&](const char* w) { return t.text == w; });
+}
+
+// First token of the operand that ends at `end` (inclusive).
+size_t operandStart(const Tokens& t, size_t end) {
+    size_t start = end;
+    if (t[end].isPunct(')')) {
+        start = matchBackward(t, end);
+        if (start == std::string::npos)
+            throw Error("unbalanced parentheses around ||");
+        if (start > 0 && isNamePart(t[start - 1]) && !isKeywordBeforeOperand(t[start - 1]))
+            --start; // a function call
+    } else if (t[end].isWord("END")) {
+        start = matchCaseBackward(t, end);
+        if (start == std::string::npos)
+            throw Error("CASE without END around ||");
+    }
+    while (start >= 2 && t[start - 1].isPunct('.') && isNamePart(t[start - 2]))
+        start -= 2; // qualified name
+    return start;
+}
+
+// Last token of the operand that starts at `start`.
+size_t operandEnd(const Tokens& t, size_t start) {
+    size_t i = start;
+    if (i < t.size() && (t[i].is(TokenKind::Operator, "-") || t[i].is(TokenKind::Operator, "+")))
+        ++i;
+    if (i >= t.size())
+        throw Error("missing operand after ||");
+    if (t[i].isPunct('(')) {
+        size_t close = matchForward(t, i);
+        if (close == std::string::npos)
+            throw Error("unbalanced parentheses around ||");
+        return close;
+    }
+    if (t[i].isWord("CASE")) {
+        size_t end = matchCaseForward(t, i);
+        if (end == std::string::npos)
+            throw Error("CASE without END around ||");
+        return end;
+    }
+    while (i + 2 < t.size() && t[i + 1].isPunct('.') && isNamePart(t[i + 2]))
+        i += 2;
+    if (i + 1 < t.size() && t[i + 1].isPunct('(') && isNamePart(t[i])) {
+        size_t close = matchForward(t, i + 1);
+        if (close == std::string::npos)
+            throw Error("unbalanced parentheses around ||");
+        return close;
+    }
+    return i;
+}
+
+// a || b || c  ->  VORNA_CONCAT(a, b, c): NULL counts as empty text, as in Oracle.
+void rewriteConcatenation(Tokens& t) {
+    for (;;) {
+        size_t op = std::string::npos;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (t[i].is(TokenKind::Operator, "||")) {
+                op = i;
+                break;
+            }
+        if (op == std::string::npos)
+            return;
+        if (op == 0)
+            throw Error("missing operand before ||");
+        size_t first = operandStart(t, op - 1);
+        std::vector<std::pair<size_t, size_t>> operands{{first, op - 1}};
+        size_t at = op;
+        while (at < t.size() && t[at].is(TokenKind::Operator, "||")) {
+            size_t b = at + 1;
+            size_t e = operandEnd(t, b);
+            operands.push_back({b, e});
+            at = e + 1;
+        }
+        Tokens call{ident("VORNA_CONCAT"), punct('(')};
+        for (size_t k = 0; k < operands.size(); ++k) {
+            if (k)
+                call.push_back(punct(','));
+            call.insert(call.end(), t.begin() + static_cast<long>(operands[k].first),
+                        t.begin() + static_cast<long>(operands[k].second + 1));
+        }
+        call.push_back(punct(')'));
+        t.erase(t.begin() + static_cast<long>(first), t.begin() + static_cast<long>(at));
+        t.insert(t.begin() + static_cast<long>(first), call.begin(), call.end());
+    }
+}
+
+struct Rewriter {
+    const DialectContext& ctx;
+    bool ddl = false;
+
+    Tokens rewrite(const Tokens& in) {
+        Tokens out;
+        out.reserve(in.size() + 8);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const Token& t = in[i];
+            const Token* prev = out.empty() ? nullptr : &out.back();
+            const bool afterDot = prev && prev->isPunct('.');
+            const Token* next = i + 1 < in.size() ? &in[i + 1] : nullptr;
+
+            if (t.kind == TokenKind::Comment)
+                continue;
+            if (t.kind == TokenKind::String && t.text == "''") {
+                out.push_back(ident("NULL")); // Oracle: the empty text is NULL
+                continue;
+            }
+            if (t.kind != TokenKind::Identifier) {
+                if (t.is(TokenKind::Operator, "/")) {
+                    // Oracle divides numbers exactly; SQLite would truncate two integers.
+                    out.push_back({TokenKind::Operator, "*"});
+                    out.push_back({TokenKind::Number, "1.0"});
+                }
+                out.push_back(t);
+                continue;
+            }
+            if (afterDot) {
+                out.push_back(t);
+                continue;
+            }
+            // Qualified names: SCHEMA.NAME[.NAME], NAME.NEXTVAL
+            std::vector<std::string> parts{t.text};
+            size_t j = i;
+            while (j + 2 < in.size() && in[j + 1].isPunct('.') && isNamePart(in[j + 2])) {
+                parts.push_back(unquote(in[j + 2]));
+                j += 2;
+            }
+            if (parts.size() >= 2 && (parts.back() == "NEXTVAL" || parts.back() == "CURRVAL")) {
+                std::string seq;
+                for (size_t k = 0; k + 1 < parts.size(); ++k)
+                    seq += (k ? "." : "") + parts[k];
+                out.push_back(ident(parts.back() == "NEXTVAL" ? "VORNA_NEXTVAL" : "VORNA_CURRVAL"));
+                out.push_back(punct('('));
+                out.push_back(str(seq));
+                out.push_back(punct(')'));
+                i = j;
+                continue;
+            }
+            if (parts.size() >= 2) {
+                const std::string two = parts[0] + "." + parts[1];
+                const std::string three = parts.size() >= 3 ? two + "." + parts[2] : std::string();
+                if (!three.empty() && ctx.isRoutine && ctx.isRoutine(three)) {
+                    emitRoutine(out, three, in, j);
+                    i = j;
+                    continue;
+                }
+                if (isHostSchema(parts[0])) {
+                    if (ctx.isRoutine && ctx.isRoutine(two)) {
+                        // SCHEMA.ROUTINE[.x]: only the routine; anything after stays a column ref
+                        size_t end = i + 2;
+                        emitRoutine(out, two, in, end);
+                        i = end;
+                        continue;
+                    }
+                    out.push_back(quoted(two));
+                    i += 2;
+                    continue; // a third part (a column) follows as ". NAME"
+                }
+            }
+            if (t.text == "SYSDATE" && !(next && next->isPunct('('))) {
+                if (ddl) {
+                    out.push_back(ident("VORNA_SYSDATE"));
+                    out.push_back(punct('('));
+                    out.push_back(punct(')'));
+                } else {
+                    out.push_back({TokenKind::Bind, std::string(":") + kSysdateBind});
+                }
+                continue;
+            }
+            if (t.text == "USER" && !(next && (next->isPunct('(') || next->isPunct('.'))) &&
+                !(prev && prev->isWord("AS"))) {
+                out.push_back(ident("VORNA_USER"));
+                out.push_back(punct('('));
+                out.push_back(punct(')'));
+                continue;
+            }
+            if (t.text == "NVL" && next && next->isPunct('(')) {
+                out.push_back(ident("COALESCE"));
+                continue;
+            }
+            if (t.text == "MINUS") {
+                out.push_back(ident("EXCEPT"));
+                continue;
+            }
+            if (t.text == "DELETE" && out.empty() && next && !next->isWord("FROM")) {
+                out.push_back(t);
+                out.push_back(ident("FROM"));
+                continue;
+            }
+            out.push_back(t);
+        }
+        rewriteConcatenation(out);
+        return out;
+    }
+
+    // A routine used as a value: always called with parentheses.
+    void emitRoutine(Tokens& out, const std::string& name, const Tokens& in, size_t lastNameToken) {
+        out.push_back(quoted(name));
+        if (!(lastNameToken + 1 < in.size() && in[lastNameToken + 1].isPunct('('))) {
+            out.push_back(punct('('));
+            out.push_back(punct(')'));
+        }
+    }
+};
+
+void collectBinds(const Tokens& t, std::vector<std::string>& binds) {
+    for (const Token& tok : t)
+        if (tok.kind == TokenKind::Bind) {
+            std::string name = tok.text.substr(1);
+            if (std::find(binds.begin(), binds.end(), name) == binds.end())
+                binds.push_back(name);
+        }
+}
+
+Translation translateTokens(const Tokens& tokens, const DialectContext& ctx);
+
+std::string qualifiedName(const Tokens& t, size_t& i) {
+    std::string name = unquote(t[i]);
+    while (i + 2 < t.size() && t[i + 1].isPunct('.') && isNamePart(t[i + 2])) {
+        name += "." + unquote(t[i + 2]);
+        i += 2;
+    }
+    return name;
+}
+
+Translation translateBlock(const Tokens& t, const DialectContext& ctx) {
+    // BEGIN stmt; stmt; ... END;
+    size_t end = t.size();
+    while (end > 0 && t[end - 1].isPunct(';'))
+        --end;
+    if (end == 0 || !t[end - 1].isWord("END"))
+        throw Error("anonymous block without END");
+    --end;
+    Translation block;
+    block.kind = Translation::Kind::Block;
+    size_t i = 1;
+    while (i < end) {
+        size_t stop = i;
+        int depth = 0;
+        while (stop < end && !(depth == 0 && t[stop].isPunct(';'))) {
+            if (t[stop].isPunct('('))
+                ++depth;
+            else if (t[stop].isPunct(')'))
+                --depth;
+            ++stop;
+        }
+        Tokens stmt(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(stop));
+        i = stop + 1;
+        if (stmt.empty() || (stmt.size() == 1 && stmt[0].isWord("NULL")))
+            continue;
+        static const std::array<const char*, 6> dml = {"SELECT", "INSERT", "UPDATE",
+                                                       "DELETE", "MERGE",  "WITH"};
+        const bool isDml = std::any_of(dml.begin(), dml.end(),
+                                       [&](const char* w) { return stmt[0].isWord(w); });
+        Translation::Step step;
+        if (!isDml && isNamePart(stmt[0])) {
+            size_t k = 0;
+            step.routine = qualifiedName(stmt, k);
+            for (char& c : step.routine)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            ++k;
+            Tokens select{ident("SELECT")};
+            if (k < stmt.size()) {
+                if (!stmt[k].isPunct('(') || !stmt.back().isPunct(')'))
+                    throw Error("cannot run statement in block: " + joinTokens(stmt));
+                select.insert(select.end(), stmt.begin() + static_cast<long>(k) + 1, stmt.end() - 1);
+            }
+            step.argsOrSql = select.size() > 1
+                                 ? std::make_shared<Translation>(translateTokens(select, ctx))
+                                 : nullptr;
+        } else {
+            step.argsOrSql = std::make_shared<Translation>(translateTokens(stmt, ctx));
+        }
+        if (step.argsOrSql)
+            for (const auto& b : step.argsOrSql->binds)
+                if (std::find(block.binds.begin(), block.binds.end(), b) == block.binds.end())
+                    block.binds.push_back(b);
+        block.steps.push_back(std::move(step));
+    }
+    return block;
+}
+
+std::int64_t numberAfter(const Tokens& t, size_t& i) {
+    bool negative = false;
+    if (i < t.size() && t[i].is(TokenKind::Operator, "-")) {
+        negative = true;
+        ++i;
+    }
+    if (i >= t.size() || t[i].kind != TokenKind::Number)
+        throw Error("CREATE SEQUENCE: a number was expected");
+    std::int64_t v = std::stoll(t[i].text);
+    ++i;
+    return negative ? -v : v;
+}
+
+Translation translateTokens(const Tokens& input, const DialectContext& ctx) {
+    Tokens t;
+    t.reserve(input.size());
+    for (const Token& tok : input)
+        if (tok.kind != TokenKind::Comment)
+            t.push_back(tok);
+    while (!t.empty() && t.back().isPunct(';') && !(t.size() >= 2 && t[t.size() - 2].isWord("END")))
+        t.pop_back();
+
+    Translation tr;
+    if (t.empty()) {
+        tr.kind = Translation::Kind::Empty;
+        return tr;
+    }
+    if (t[0].isWord("BEGIN") || t[0].isWord("DECLARE")) {
+        if (t[0].isWord("DECLARE"))
+            throw Error("DECLARE sections are not supported by this engine");
+        return translateBlock(t, ctx);
+    }
+    if (t[0].isWord("SET") && t.size() >= 2 && t[1].isWord("ROLE")) {
+        tr.kind = Translation::Kind::SetRole;
+        if (t.size() < 3 || !isNamePart(t[2]))
+            throw Error("SET ROLE: role name expected");
+        tr.role = unquote(t[2]);
+        if (t.size() == 3)
+            return tr;
+        if (t.size() != 6 || !t[3].isWord("IDENTIFIED") || !t[4].isWord("BY"))
+            throw Error("SET ROLE: expected IDENTIFIED BY <password>");
+        // The password keeps the case it was written in (quoted) or Oracle's upper case.
+        tr.password = unquote(t[5]);
+        return tr;
+    }
+    if (t[0].isWord("CREATE") && t.size() >= 3 && t[1].isWord("SEQUENCE")) {
+        tr.kind = Translation::Kind::CreateSequence;
+        size_t i = 2;
+        tr.sequence = qualifiedName(t, i);
+        ++i;
+        while (i < t.size()) {
+            if (t[i].isWord("START") && i + 1 < t.size() && t[i + 1].isWord("WITH")) {
+                i += 2;
+                tr.startWith = numberAfter(t, i);
+            } else if (t[i].isWord("INCREMENT") && i + 1 < t.size() && t[i + 1].isWord("BY")) {
+                i += 2;
+                tr.incrementBy = numberAfter(t, i);
+            } else if (t[i].isWord("NOCACHE") || t[i].isWord("NOCYCLE") || t[i].isWord("ORDER")) {
+                ++i;
+            } else {
+                throw Error("CREATE SEQUENCE: unsupported option " + t[i].text);
+            }
+        }
+        return tr;
+    }
+    Rewriter rw{ctx, t[0].isWord("CREATE")};
+    Tokens out = rw.rewrite(t);
+    for (const Token& tok : out)
+        if (tok.isPunct(';'))
+            throw Error("only one statement can be run at a time");
+    collectBinds(out, tr.binds);
+    tr.sql = joinTokens(out);
+    return tr;
+}
+
+} // namespace
+
+bool isHostSchema(std::string_view upperName) {
+    return std::any_of(kSchemas.begin(), kSchemas.end(),
+                       [&](const char* s) { return upperName == s; });
+}
+
+Translation translate(std::string_view oracleText, const DialectContext& context) {
+    return translateTokens(tokenize(oracleText), context);
+}
+
+} // namespace vorna::engine

@@ -1,0 +1,193 @@
+// The Oracle rules the engine must keep where SQLite's differ.
+#include "platform/engine/catalog.h"
+#include "platform/engine/connection.h"
+
+#include <gtest/gtest.h>
+
+using namespace vorna::engine;
+
+namespace {
+
+class Dialect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = Connection::open(":memory:");
+        catalog::install(*db);
+        db->execute("CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
+        db->execute("INSERT INTO DUAL VALUES ('X')");
+        db->execute("CREATE TABLE VORNA_FIS.T (ID NUMBER, NOME VARCHAR2(60), QUANDO DATE)");
+    }
+    std::string text(const std::string& sql, const Binds& binds = {}) {
+        Value v = db->queryValue(sql, binds);
+        return v.isNull() ? "<null>" : v.toText();
+    }
+    std::unique_ptr<Connection> db;
+};
+
+TEST_F(Dialect, ExpressionsFollowOracle) {
+    struct Case {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        // The empty text is NULL, written or computed.
+        {"select case when '' is null then 'null' else 'text' end from dual", "null"},
+        {"select nvl('', 'x') from dual", "x"},
+        {"select substr('abc', 4) from dual", "<null>"},
+        {"select trim('   ') from dual", "<null>"},
+        // || treats NULL as empty; all NULL stays NULL.
+        {"select 'a' || null || 'b' from dual", "ab"},
+        {"select null || '' from dual", "<null>"},
+        {"select 'x' || (1 + 2) || upper('y') from dual", "x3Y"},
+        {"select 'n=' || 0.36 from dual", "n=0.36"},
+        // DECODE matches NULL with NULL and numbers with numeric text.
+        {"select decode(null, null, 'match', 'miss') from dual", "match"},
+        {"select decode(1, '1', 'one', 'other') from dual", "one"},
+        {"select decode(3, 1, 'one', 2, 'two') from dual", "<null>"},
+        {"select decode(nvl(null,1),1,'Valor Operação','Valor Ad Rem') from dual", "Valor Operação"},
+        // Division is exact.
+        {"select 7/2 from dual", "3.5"},
+        {"select 10 * 3 / 4 from dual", "7.5"},
+        // TRUNC of dates, numbers and numeric text.
+        {"select trunc(to_date('16/12/2026 15:30:00', 'DD/MM/YYYY HH24:MI:SS')) from dual", "2026-12-16 00:00:00"},
+        {"select trunc(12.99) from dual", "12"},
+        {"select trunc(-12.99) from dual", "-12"},
+        {"select trunc('000123') from dual", "123"},
+        {"select trunc(C.X)ORDEM from (select '010203' x from dual) C", "10203"},
+        // Accented letters change case; LIKE is case-sensitive.
+        {"select upper('frigorífico são joão') from dual", "FRIGORÍFICO SÃO JOÃO"},
+        {"select lower('ÇÃO') from dual", "ção"},
+        {"select case when 'Abc' like 'a%' then 1 else 0 end from dual", "0"},
+        {"select case when 'Abc' like 'A%' then 1 else 0 end from dual", "1"},
+        // SUBSTR counts characters, from 1, and accepts 0 and negative starts.
+        {"select substr('ação', 0, 2) from dual", "aç"},
+        {"select substr('ação', -2) from dual", "ão"},
+        // Comments, literals and quoted names are left alone.
+        {"select 'it''s -- not /* a */ comment' from dual", "it's -- not /* a */ comment"},
+        {"select \"a b\" from (select 1 \"a b\" from dual) -- trailing comment", "1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text(c.sql), c.expected) << c.sql;
+}
+
+TEST_F(Dialect, EmptyTextBindsAndStoresAsNull) {
+    db->execute("insert into vorna_fis.t (id, nome) values (:id, :nome)", {{"id", 1}, {"nome", ""}});
+    db->execute("insert into vorna_fis.t (id, nome) values (2, '')");
+    EXPECT_EQ(text("select count(*) from vorna_fis.t where nome is null"), "2");
+    EXPECT_EQ(text("select nvl(:v, 'empty') from dual", {{"v", Value("")}}), "empty");
+}
+
+TEST_F(Dialect, BindsAreNamedCaseInsensitiveAndRepeatable) {
+    EXPECT_EQ(text("select :a + :A + :b from dual", {{"A", 1}, {"b", 2}}), "4");
+    EXPECT_EQ(text("select nvl(:1, 'none') from dual", {{"1", Value("one")}}), "one");
+    Statement st = db->prepare("select :x from dual");
+    EXPECT_THROW(st.bind("y", 1), Error);
+    // A bind inside a literal is text, not a parameter.
+    Statement lit = db->prepare("select ':x' from dual");
+    EXPECT_FALSE(lit.hasParameter("x"));
+}
+
+TEST_F(Dialect, TypedNullsKeepTheirType) {
+    Statement st = db->prepare("select :d from dual");
+    st.bind("d", Value::null(ValueType::DateTime));
+    ASSERT_TRUE(st.step());
+    EXPECT_TRUE(st.column(0).isNull());
+}
+
+TEST_F(Dialect, DatesAreStoredInOneTextFormAndReadBackAsDates) {
+    db->execute("insert into vorna_fis.t (id, quando) values (1, :d)",
+                {{"d", DateTime::fromParts(2026, 1, 31)}});
+    EXPECT_EQ(text("select quando from vorna_fis.t"), "2026-01-31 00:00:00");
+    Statement st = db->prepare("select quando, trunc(sysdate) from vorna_fis.t");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.column(0).type(), ValueType::DateTime);
+    EXPECT_EQ(st.column(1).type(), ValueType::DateTime);
+    EXPECT_EQ(st.column(1).toDateTime(), DateTime::nowLocal().dateOnly());
+}
+
+TEST_F(Dialect, SysdateIsTheServerClockShiftedByTheSetting) {
+    const auto before = DateTime::nowLocal().secondsSinceEpoch();
+    catalog::setSysdateOffset(*db, 3 * 3600);
+    const auto server = db->queryValue("SELECT SYSDATE \"Data\" FROM DUAL").toDateTime();
+    EXPECT_GE(server.secondsSinceEpoch(), before + 3 * 3600);
+    EXPECT_LE(server.secondsSinceEpoch(), before + 3 * 3600 + 2);
+}
+
+TEST_F(Dialect, SchemaQualifiedNamesAliasesAndColumnNames) {
+    db->execute("insert into VORNA_FIS.T (id, nome) values (1, 'a')");
+    Statement st = db->prepare("select user \"USER\", t.id sequencial, vorna_fis.t.nome from vorna_fis.t t, vorna_fis.t");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.columnName(0), "USER");
+    EXPECT_EQ(st.columnName(1), "SEQUENCIAL");
+}
+
+TEST_F(Dialect, DeleteWithoutFromAndMinus) {
+    db->execute("insert into vorna_fis.t (id) values (1)");
+    db->execute("insert into vorna_fis.t (id) values (2)");
+    EXPECT_EQ(db->execute("delete vorna_fis.t where id = 1"), 1);
+    EXPECT_EQ(text("select count(*) from (select id from vorna_fis.t minus select 2 from dual)"), "0");
+}
+
+TEST_F(Dialect, SequencesLiveInTheDatabase) {
+    catalog::createSequence(*db, "VORNA_FIS.SQ_T", 1000);
+    EXPECT_EQ(text("SELECT VORNA_FIS.SQ_T.NEXTVAL SEQUENCIAL FROM DUAL"), "1000");
+    EXPECT_EQ(text("select vorna_fis.sq_t.nextval from dual"), "1001");
+    db->execute("CREATE SEQUENCE VORNA.SQ_X START WITH 5 INCREMENT BY 5");
+    EXPECT_EQ(text("select vorna.sq_x.nextval from dual"), "5");
+    EXPECT_EQ(text("select vorna.sq_x.nextval from dual"), "10");
+    try {
+        db->queryValue("SELECT VORNA_FIS.SQ_NADA.NEXTVAL FROM DUAL");
+        FAIL() << "an unknown sequence must fail";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("VORNA_FIS.SQ_NADA"), std::string::npos);
+    }
+}
+
+TEST_F(Dialect, RoutinesCalledWithOrWithoutParenthesesAndFromBlocks) {
+    catalog::createRoutine(*db, "VORNA.PKG_VORNA.SET_EMPRESA", catalog::RoutineKind::Procedure, 1,
+                           "SELECT VORNA_SESSION_SET('EMPRESA', :1) FROM DUAL");
+    catalog::createRoutine(*db, "VORNA.PKG_VORNA.GET_EMPRESA", catalog::RoutineKind::Function, 0,
+                           "SELECT VORNA_SESSION_GET('EMPRESA') FROM DUAL");
+    catalog::createRoutine(*db, "VORNA.SET_NLS_PARAMETERS", catalog::RoutineKind::Procedure, 0, "");
+    db->execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;", {{"empresa", 7.0}});
+    EXPECT_EQ(text("select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual"), "7");
+    EXPECT_EQ(text("select vorna.pkg_vorna.get_empresa() from dual"), "7");
+    EXPECT_NO_THROW(db->execute("BEGIN VORNA.SET_NLS_PARAMETERS; END;"));
+    EXPECT_THROW(db->execute("BEGIN VORNA.NAO_EXISTE; END;"), Error);
+}
+
+TEST_F(Dialect, RaisedTextsReachTheCallerUnchanged) {
+    catalog::createRoutine(*db, "VORNA.FALHA", catalog::RoutineKind::Procedure, 1,
+                           "SELECT RAISE_APPLICATION_ERROR(-20001, :1) FROM DUAL");
+    try {
+        db->execute("BEGIN VORNA.FALHA('Erro CTB_ONLINE: período fechado'); END;");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Erro CTB_ONLINE: período fechado");
+    }
+}
+
+TEST_F(Dialect, RolesCheckThePasswordWithoutRevealingIt) {
+    catalog::createRole(*db, "VORNA_USER", "s3cret-Pw");
+    EXPECT_NO_THROW(db->execute("SET ROLE VORNA_USER IDENTIFIED BY \"s3cret-Pw\""));
+    try {
+        db->execute("SET ROLE VORNA_USER IDENTIFIED BY wrong_pw");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()).find("WRONG_PW"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("VORNA_USER"), std::string::npos);
+    }
+}
+
+TEST_F(Dialect, StatementsTheEngineCannotRunFailClearly) {
+    EXPECT_THROW(db->execute("select * from vorna_fis.nao_existe"), Error);
+    EXPECT_THROW(db->execute("select 'unterminated from dual"), Error);
+    EXPECT_THROW(db->execute("select 1 from dual; select 2 from dual"), Error);
+    try {
+        db->execute("select nada from dual");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("NADA"), std::string::npos);
+    }
+}
+
+} // namespace
