@@ -46,7 +46,10 @@ public:
     QObject* findComponent(const QString& name) const;
 
 private:
+    friend struct ApplicationHolder;
     ModuleApplication();
+    ~ModuleApplication() override;
+    void deliver(const std::exception& error);
     ExceptionHandler handler_;
     QPointer<QWidget> mainWindow_;
 };

@@ -1,0 +1,122 @@
+#include "platform/ui/module_application.h"
+
+#include "platform/dataset/exceptions.h"
+#include "platform/ui/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace vorna::ui {
+
+// The QObject tree of the module's application object lives as long as the module; at process
+// exit Qt may already be gone, and then the remaining widgets are left to the operating system.
+struct ApplicationHolder {
+    ModuleApplication* app = nullptr;
+    ~ApplicationHolder() {
+        if (app && QApplication::instance())
+            delete app;
+    }
+};
+
+namespace {
+void showPlainError(const QString& text) {
+    installPortugueseTranslations();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Erro"), text, QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();
+}
+} // namespace
+
+ModuleApplication& ModuleApplication::instance() {
+    static ApplicationHolder holder;
+    if (!holder.app)
+        holder.app = new ModuleApplication();
+    return *holder.app;
+}
+
+ModuleApplication::ModuleApplication() {
+    setObjectName(QStringLiteral("ModuleApplication"));
+}
+
+ModuleApplication::~ModuleApplication() {
+    delete mainWindow_; // and with it the module's forms
+}
+
+void ModuleApplication::ensureQtApplication() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "vorna-module";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv); // lives as long as the process
+    }
+    installPortugueseTranslations();
+}
+
+QWidget* ModuleApplication::mainWindow() {
+    if (!mainWindow_) {
+        ensureQtApplication();
+        mainWindow_ = new QWidget();
+        mainWindow_->setObjectName(QStringLiteral("ModuleMainWindow"));
+        mainWindow_->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    return mainWindow_;
+}
+
+void ModuleApplication::setExceptionHandler(ExceptionHandler handler) {
+    handler_ = std::move(handler);
+}
+
+void ModuleApplication::clearExceptionHandler() {
+    handler_ = nullptr;
+}
+
+bool ModuleApplication::hasExceptionHandler() const {
+    return static_cast<bool>(handler_);
+}
+
+void ModuleApplication::handleException(std::exception_ptr error) noexcept {
+    try {
+        try {
+            std::rethrow_exception(error);
+        } catch (const dataset::Abort&) {
+            return; // the command ends here; whoever aborted has already told the user
+        } catch (const std::exception& e) {
+            deliver(e);
+        } catch (...) {
+            deliver(std::runtime_error("Erro desconhecido"));
+        }
+    } catch (...) {
+        // The handler itself failed; there is nobody left to tell.
+    }
+}
+
+void ModuleApplication::deliver(const std::exception& error) {
+    if (handler_) {
+        try {
+            handler_(error);
+            return;
+        } catch (const dataset::Abort&) {
+            return;
+        } catch (const std::exception& handlerError) {
+            // A broken handler must not hide the error: show both in a plain box.
+            showPlainError(QString::fromUtf8(error.what()) + QStringLiteral("\n\n") +
+                           QString::fromUtf8(handlerError.what()));
+            return;
+        }
+    }
+    showPlainError(QString::fromUtf8(error.what()));
+}
+
+QObject* ModuleApplication::findComponent(const QString& name) const {
+    if (QObject* own = findChild<QObject*>(name, Qt::FindDirectChildrenOnly))
+        return own;
+    if (mainWindow_)
+        return mainWindow_->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+    return nullptr;
+}
+
+} // namespace vorna::ui
