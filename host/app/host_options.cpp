@@ -1,0 +1,97 @@
+#include "host_options.h"
+
+#include <charconv>
+#include <set>
+#include <stdexcept>
+
+namespace vorna::host {
+namespace {
+
+// Qt's own options that take a value (QGuiApplication and QApplication).
+const std::set<std::string>& qtOptionsWithValue() {
+    static const std::set<std::string> options = {
+        "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+        "-geometry", "-qwindowtitle", "-title", "-qwindowicon", "-icon", "-style",
+        "-stylesheet", "-session", "-display", "-name", "-qmljsdebugger"};
+    return options;
+}
+
+int parseLanguage(const std::string& text) {
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1)
+        throw std::invalid_argument("--language expects a whole number from 1 (1 Portuguese, "
+                                    "2 Spanish, 3 English), got \"" + text + "\"");
+    return value;
+}
+
+} // namespace
+
+HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
+    HostOptions options;
+    bool modalGiven = false, nonModalGiven = false;
+    auto valueOf = [&](std::size_t& i) -> const std::string& {
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+            throw std::invalid_argument(arguments[i] + " expects a value");
+        return arguments[++i];
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h")
+            options.help = true;
+        else if (argument == "--db")
+            options.database = valueOf(i);
+        else if (argument == "--init")
+            options.initOnly = true;
+        else if (argument == "--user")
+            options.user = valueOf(i);
+        else if (argument == "--language")
+            options.language = parseLanguage(valueOf(i));
+        else if (argument == "--modal")
+            modalGiven = true;
+        else if (argument == "--non-modal")
+            nonModalGiven = true;
+        else if (argument == "--screenshot")
+            options.screenshot = valueOf(i);
+        else if (argument == "--module")
+            options.module = valueOf(i);
+        else if (qtOptionsWithValue().contains(argument)) {
+            const std::string& value = valueOf(i);
+            if (argument == "-platform")
+                options.qtPlatform = value;
+        } else if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-')
+            continue; // a flag of Qt's (-reverse, -nograb, ...)
+        else
+            throw std::invalid_argument("unknown option \"" + argument + "\"");
+    }
+    if (modalGiven && nonModalGiven)
+        throw std::invalid_argument("--modal and --non-modal exclude each other");
+    options.modal = modalGiven;
+    if (options.user && options.user->empty())
+        throw std::invalid_argument("--user must not be empty");
+    return options;
+}
+
+const char* hostUsage() {
+    return "Usage: vorna-host [--db FILE] [--init] [--user NAME] [--language N]\n"
+           "                  [--modal | --non-modal] [--screenshot FILE] [--module FILE]\n"
+           "                  [Qt options such as -platform vnc]\n"
+           "Stand-in host application: creates the host database on first use, hands the\n"
+           "session over and opens the IBS/CBS/IS parameter screen of the module.\n"
+           "  --db FILE          database file (default: $XDG_DATA_HOME/vorna/vorna.db,\n"
+           "                     i.e. ~/.local/share/vorna/vorna.db)\n"
+           "  --init             create the database if it is missing, then exit\n"
+           "  --user NAME        database user of the session (default: the settings file's)\n"
+           "  --language N       language handed to the module: 1 Portuguese (default),\n"
+           "                     2 Spanish, 3 English\n"
+           "  --modal            open the screen modally (the module checks the clocks)\n"
+           "  --non-modal        open it non-modally and run the event loop (default)\n"
+           "  --screenshot FILE  render the opened screen to a PNG without a display and exit\n"
+           "  --module FILE      the module library (default: libparametros_ibs_cbs_is.so\n"
+           "                     beside vorna-host)\n"
+           "Settings (database user, role password): $XDG_CONFIG_HOME/vorna/host.ini, created\n"
+           "with mode 0600 and a random role password on first use; $VORNA_HOST_CONFIG\n"
+           "names another file.\n";
+}
+
+} // namespace vorna::host

@@ -1,0 +1,28 @@
+// Command line of vorna-host. Qt's own arguments (-platform vnc, -style ...) are left for
+// QApplication and skipped here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorna::host {
+
+struct HostOptions {
+    std::optional<std::string> database; // --db FILE; default: defaultDatabasePath()
+    bool initOnly = false;               // --init
+    std::optional<std::string> user;     // --user NAME; default: the settings file's user
+    int language = 1;                    // --language N, handed over as LANGUAGE
+    bool modal = false;                  // --modal | --non-modal (default)
+    std::optional<std::string> screenshot; // --screenshot FILE
+    std::optional<std::string> module;   // --module FILE; default: beside the executable
+    bool help = false;
+    std::optional<std::string> qtPlatform; // the value of Qt's -platform, if given
+};
+
+// Throws std::invalid_argument with a message for the user.
+HostOptions parseHostOptions(const std::vector<std::string>& arguments);
+
+const char* hostUsage();
+
+} // namespace vorna::host

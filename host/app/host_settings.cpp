@@ -1,0 +1,107 @@
+#include "host_settings.h"
+
+#include <QRandomGenerator>
+#include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace vorna::host {
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::filesystem::path homeFolder(const char* xdgVariable, const char* fallback) {
+    if (std::string xdg = environment(xdgVariable); !xdg.empty())
+        return xdg;
+    std::string home = environment("HOME");
+    if (home.empty())
+        throw std::runtime_error(std::string("Neither ") + xdgVariable + " nor HOME is set");
+    return std::filesystem::path(home) / fallback;
+}
+
+std::string randomPassword() {
+    // Letters and digits only: the password goes into SET ROLE ... IDENTIFIED BY.
+    static const char alphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string password;
+    for (int i = 0; i < 32; ++i)
+        password += alphabet[QRandomGenerator::system()->bounded(62)];
+    return password;
+}
+
+bool isPlainWord(const std::string& text) {
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    return true;
+}
+
+void createSettingsFile(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error)
+            throw std::runtime_error("Cannot create the folder " + folder.string() + ": " +
+                                     error.message());
+    }
+    // Created with owner-only rights from the start, so the password is never readable by
+    // others, not even for a moment.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        throw std::runtime_error("Cannot create the settings file " + path);
+    const std::string content = "; Settings of vorna-host. Keep this file private (mode 0600).\n"
+                                "[database]\n"
+                                "user=VORNA\n"
+                                "role_password=" + randomPassword() + "\n";
+    const bool written = ::write(fd, content.data(), content.size()) ==
+                         static_cast<ssize_t>(content.size());
+    ::close(fd);
+    if (!written)
+        throw std::runtime_error("Cannot write the settings file " + path);
+}
+
+} // namespace
+
+std::string settingsPath() {
+    if (std::string explicitPath = environment("VORNA_HOST_CONFIG"); !explicitPath.empty())
+        return explicitPath;
+    return (homeFolder("XDG_CONFIG_HOME", ".config") / "vorna" / "host.ini").string();
+}
+
+std::string defaultDatabasePath() {
+    return (homeFolder("XDG_DATA_HOME", ".local/share") / "vorna" / "vorna.db").string();
+}
+
+HostSettings loadOrCreateSettings(const std::string& path) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
+        createSettingsFile(path);
+    QSettings file(QString::fromStdString(path), QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        throw std::runtime_error("Cannot read the settings file " + path);
+    HostSettings settings;
+    settings.path = path;
+    settings.user = file.value("database/user", "VORNA").toString().trimmed().toStdString();
+    settings.rolePassword = file.value("database/role_password").toString().toStdString();
+    if (settings.user.empty())
+        throw std::runtime_error("The setting database/user in " + path + " is empty");
+    if (!isPlainWord(settings.rolePassword))
+        throw std::runtime_error("The setting database/role_password in " + path +
+                                 " must be letters, digits or _ only, and not empty");
+    return settings;
+}
+
+} // namespace vorna::host

@@ -1,0 +1,109 @@
+// vorna-host: the stand-in host application. Creates the host database on first use, opens
+// its own session, leaves the hand-over rows, loads the module and opens its screen.
+#include "display_check.h"
+#include "host_options.h"
+#include "host_session.h"
+#include "host_settings.h"
+#include "module_library.h"
+#include "screenshot.h"
+
+#include "db/host_database.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+using namespace vorna;
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// Creates the database when missing; says so on standard error.
+void ensureDatabase(const std::string& path, const host::HostSettings& settings) {
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored))
+        return;
+    const auto folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder);
+    std::cerr << "vorna-host: creating the host database " << path << " ...\n";
+    hostdb::CreateOptions options;
+    options.rolePassword = settings.rolePassword;
+    hostdb::createFile(path, options);
+}
+
+int runModule(const host::HostOptions& options, const std::string& databasePath,
+              const std::string& user, const host::HostSettings& settings) {
+    auto connection = host::openHostSession(databasePath, user, settings);
+    host::writeHandOver(*connection,
+                        host::handOverParameters(databasePath, user, options.language));
+
+    host::ModuleLibrary module(options.module ? *options.module : host::defaultModulePath());
+    // LibExit comes before the unload on every path, also when a call below fails.
+    struct ReleaseModule {
+        const host::ModuleLibrary& module;
+        ~ReleaseModule() { module.libExit()(); }
+    } release{module};
+    module.dbSync()(nullptr, connection->handle(), nullptr);
+
+    if (options.screenshot) {
+        // Always non-modal: a modal screen would wait for a user who is not there.
+        host::captureScreen([&] { module.openScreen()(nullptr, false); }, *options.screenshot);
+        std::cerr << "vorna-host: screenshot written to " << *options.screenshot << '\n';
+    } else if (options.modal) {
+        module.openScreen()(nullptr, true);
+    } else {
+        module.openScreen()(nullptr, false);
+        if (!QApplication::topLevelWidgets().isEmpty())
+            QApplication::exec();
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    host::HostOptions options;
+    try {
+        options = host::parseHostOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "vorna-host: " << error.what() << "\n\n" << host::hostUsage();
+        return kUsageError;
+    }
+    if (options.help) {
+        std::cout << host::hostUsage();
+        return 0;
+    }
+
+    try {
+        const host::HostSettings settings = host::loadOrCreateSettings(host::settingsPath());
+        const std::string databasePath =
+            options.database ? *options.database : host::defaultDatabasePath();
+        const std::string user = options.user ? *options.user : settings.user;
+
+        ensureDatabase(databasePath, settings);
+        if (options.initOnly) {
+            std::cout << databasePath << '\n';
+            return 0;
+        }
+
+        // A screenshot needs no display: Qt's offscreen platform renders it.
+        if (options.screenshot && !options.qtPlatform && !std::getenv("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        const std::string platform = host::chosenPlatform(options.qtPlatform);
+        if (auto problem = host::displayProblem(platform)) {
+            std::cerr << "vorna-host: " << *problem << '\n';
+            return 1;
+        }
+
+        // Created first: the module uses the host's application object.
+        QApplication application(argc, argv);
+        return runModule(options, databasePath, user, settings);
+    } catch (const std::exception& error) {
+        std::cerr << "vorna-host: " << error.what() << '\n';
+        return 1;
+    }
+}

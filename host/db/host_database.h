@@ -1,0 +1,48 @@
+// Creation of the host database: every table, view, sequence and routine that the module uses,
+// the official reference tables, the level names, the configuration row, company 1 and a few
+// example rules.
+#pragma once
+
+#include "platform/engine/connection.h"
+
+#include <memory>
+#include <string>
+
+namespace vorna::hostdb {
+
+enum class ReferenceData {
+    // All states, a handful of municipalities, CNAE subclasses and NCM/NBS codes, every CST
+    // and cClassTrib: enough for the screen and its tests, quick to build.
+    Sample,
+    // Every row of the official tables shipped in host/data.
+    Full,
+};
+
+struct CreateOptions {
+    ReferenceData referenceData = ReferenceData::Full;
+    bool exampleRules = true;
+    // Password of the role VORNA_USER; the database keeps only a salted hash of it.
+    std::string rolePassword;
+    // Folder holding the official files; empty: the folder found by dataDirectory().
+    std::string dataDirectory;
+};
+
+// Creates every object and row in an empty database, in one transaction.
+// Throws engine::Error (or std::runtime_error for an unreadable reference file).
+void create(engine::Connection& connection, const CreateOptions& options);
+
+// Creates the database file `path` (which must not exist yet) and returns its connection.
+std::unique_ptr<engine::Connection> createFile(const std::string& path,
+                                               const CreateOptions& options);
+
+// True when the database already holds the host schema.
+bool isCreated(engine::Connection& connection);
+
+// Folder of the reference files: $VORNA_HOST_DATA when set, else "hostdata" beside this
+// library, else the source tree's host/data.
+std::string dataDirectory();
+
+// The company that the examples and a new host session work with.
+inline constexpr int kDefaultCompany = 1;
+
+} // namespace vorna::hostdb

@@ -1,0 +1,125 @@
+// The host's packages and procedures, written as the dialect's stored routines: each body runs
+// on the caller's connection with the arguments bound as :1, :2, ...
+#include "routines.h"
+
+#include "platform/engine/catalog.h"
+
+#include <stdexcept>
+
+namespace vorna::hostdb {
+namespace {
+
+using engine::catalog::RoutineKind;
+
+struct RoutineDefinition {
+    const char* name;
+    RoutineKind kind;
+    int paramCount;
+    const char* body;
+};
+
+// MENSAGEM_ERRO looks the raw message up in VORNA.ERRO_TRADUCAO (data, not code): the pattern
+// with the lowest priority number found in the message gives the text, its {detalhe} replaced
+// by whatever follows the pattern; a message that matches nothing is returned as it came, so
+// a routine's own raised text reaches the user unchanged.
+constexpr const char* kMensagemErro =
+    "SELECT NVL((SELECT REPLACE(T.MENSAGEM, '{detalhe}',"
+    "                           TRIM(SUBSTR(:1, INSTR(:1, T.PADRAO) + LENGTH(T.PADRAO))))"
+    "              FROM VORNA.ERRO_TRADUCAO T"
+    "             WHERE T.PRIORIDADE = (SELECT MIN(P.PRIORIDADE)"
+    "                                     FROM VORNA.ERRO_TRADUCAO P"
+    "                                    WHERE INSTR(:1, P.PADRAO) > 0)),"
+    "           :1) FROM DUAL";
+
+// The inconsistency package works on the current company's pending problems (every company's
+// when the session has none or company 0). grava_inconsistencia rebuilds the work table from
+// them; zera_inconsistencia drops them once reported.
+constexpr const char* kGravaInconsistencia =
+    "DELETE FROM VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO;"
+    "INSERT INTO VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO"
+    "       (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO)"
+    " SELECT P.CODIGO_EMPRESA, P.DATA, P.CHAVE, P.ESPECIE, P.DOCUMENTO, P.DESCRICAO_ERRO"
+    "   FROM VORNA_FIS.CONTABILIZACAO_PENDENTE P"
+    "  WHERE NVL(VORNA_SESSION_GET('EMPRESA'), 0) IN (0, P.CODIGO_EMPRESA)";
+constexpr const char* kZeraInconsistencia =
+    "DELETE FROM VORNA_FIS.CONTABILIZACAO_PENDENTE"
+    " WHERE NVL(VORNA_SESSION_GET('EMPRESA'), 0) IN (0, CODIGO_EMPRESA)";
+
+const RoutineDefinition kRoutines[] = {
+    {"VORNA.PKG_ERRO.MENSAGEM_ERRO", RoutineKind::Function, 1, kMensagemErro},
+    {"VORNA.PKG_VORNA.SET_EMPRESA", RoutineKind::Procedure, 1,
+     "SELECT VORNA_SESSION_SET('EMPRESA', :1) FROM DUAL"},
+    {"VORNA.PKG_VORNA.GET_EMPRESA", RoutineKind::Function, 0,
+     "SELECT NVL(VORNA_SESSION_GET('EMPRESA'), 0) FROM DUAL"},
+    // Date and number formats are fixed by the engine; the call exists for the modules.
+    {"VORNA.SET_NLS_PARAMETERS", RoutineKind::Procedure, 0, "SELECT NULL FROM DUAL"},
+    {"VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", RoutineKind::Procedure, 0,
+     kGravaInconsistencia},
+    {"VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA", RoutineKind::Procedure, 0,
+     kZeraInconsistencia},
+};
+
+struct Translation {
+    int priority;
+    const char* pattern; // SQLite's own wording
+    const char* message;
+};
+
+const Translation kTranslations[] = {
+    {10, "UNIQUE constraint failed:",
+     "Já existe um registro com os mesmos dados ({detalhe}). Verifique os valores informados."},
+    {20, "NOT NULL constraint failed:",
+     "É obrigatório informar um valor para o campo {detalhe}."},
+    {30, "CHECK constraint failed:",
+     "O valor informado não é permitido pela regra de validação ({detalhe})."},
+    {40, "FOREIGN KEY constraint failed",
+     "O registro está relacionado a outro cadastro e não pode ser alterado ou excluído."},
+    {50, "database is locked",
+     "O banco de dados está bloqueado por outro usuário. Aguarde alguns instantes e tente "
+     "novamente."},
+    {51, "database table is locked",
+     "A tabela está bloqueada por outro usuário. Aguarde alguns instantes e tente novamente."},
+    {60, "no such table:", "A tabela ou visão {detalhe} não existe no banco de dados."},
+    {70, "no such column:", "A coluna {detalhe} não existe no banco de dados."},
+    {80, "attempt to write a readonly database",
+     "O banco de dados está aberto somente para leitura; a alteração não foi gravada."},
+};
+
+} // namespace
+
+void createSequences(engine::Connection& connection) {
+    for (const char* table : {"IBS", "CBS"}) {
+        const std::string key = std::string("ID_PARAMETROS_") + table;
+        const engine::Value highest = connection.queryValue(
+            "SELECT NVL(MAX(" + key + "), 0) FROM VORNA_FIS.PARAMETROS_" + table);
+        engine::catalog::createSequence(connection, std::string("VORNA_FIS.SQ_PARAMETROS_") + table,
+                                        highest.toInt() + 1);
+    }
+}
+
+void createRoutines(engine::Connection& connection) {
+    for (const RoutineDefinition& routine : kRoutines)
+        engine::catalog::createRoutine(connection, routine.name, routine.kind, routine.paramCount,
+                                       routine.body);
+}
+
+void createErrorTranslations(engine::Connection& connection) {
+    engine::Statement insert = connection.prepare(
+        "INSERT INTO VORNA.ERRO_TRADUCAO (PRIORIDADE, PADRAO, MENSAGEM) "
+        "VALUES (:PRIORIDADE, :PADRAO, :MENSAGEM)");
+    for (const Translation& translation : kTranslations) {
+        insert.reset();
+        insert.bind("PRIORIDADE", translation.priority);
+        insert.bind("PADRAO", translation.pattern);
+        insert.bind("MENSAGEM", translation.message);
+        insert.run();
+    }
+}
+
+void createRole(engine::Connection& connection, const std::string& password) {
+    if (password.empty())
+        throw std::invalid_argument("The password of the role VORNA_USER is not configured.");
+    engine::catalog::createRole(connection, "VORNA_USER", password);
+}
+
+} // namespace vorna::hostdb

@@ -1,0 +1,34 @@
+// Command line of vorna-sql: --db FILE [--user NAME] [--bind NAME[:TYPE]=VALUE]... STATEMENT
+#pragma once
+
+#include "platform/engine/value.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorna::tools {
+
+// The database user that USER returns when --user is not given.
+inline constexpr const char* kDefaultUser = "VORNA";
+
+struct SqlOptions {
+    std::string database;
+    std::string user = kDefaultUser;
+    std::vector<std::pair<std::string, engine::Value>> binds;
+    std::string statement;
+    bool help = false;
+};
+
+// Parses the arguments after the program name; throws std::invalid_argument with a message
+// for the user when they are wrong.
+SqlOptions parseSqlOptions(const std::vector<std::string>& arguments);
+
+// "NAME[:TYPE]=VALUE" -> the bind's name (without a leading colon) and typed value; an empty
+// VALUE is a NULL of that type.
+std::pair<std::string, engine::Value> parseBind(const std::string& text);
+
+const char* sqlUsage();
+
+} // namespace vorna::tools
