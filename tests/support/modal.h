@@ -1,0 +1,53 @@
+// Driving modal dialogs in GUI tests: an action registered before the code under test opens
+// a dialog runs on QApplication::activeModalWidget() from a timer while the dialog's own event
+// loop is running, e.g.
+//
+//   auto seen = vorna::testing::whenModal([](QWidget* w) {
+//       vorna::testing::clickButton(w, "Sim");
+//   });
+//   form.deleteSelected();           // opens the confirmation and returns after it closes
+//   EXPECT_TRUE(seen->fired);
+//
+// A dialog already open when whenModal is called is not the one awaited (so a message box
+// over a modal form can be driven). For a chain of dialogs, register the next one inside the
+// action, or use answerMessageBoxes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QMessageBox;
+class QWidget;
+
+namespace vorna::testing {
+
+struct ModalWatch {
+    bool fired = false;    // the action ran
+    QString windowTitle;   // of the dialog it ran on
+    QString className;     // e.g. "QMessageBox"
+};
+
+// Runs `action` once on the next modal widget that opens within `timeoutMs`.
+std::shared_ptr<ModalWatch> whenModal(std::function<void(QWidget*)> action,
+                                      int timeoutMs = 5000);
+
+// The message box among the widget and its children, or nullptr.
+QMessageBox* asMessageBox(QWidget* widget);
+QString messageBoxText(QWidget* widget); // main text of a message box, "" otherwise
+// Clicks the button whose text is `text` ('&' ignored, case-insensitive) with a real mouse
+// click; false when there is no such enabled button.
+bool clickButton(QWidget* dialog, const QString& text);
+QStringList buttonTexts(QWidget* dialog);
+
+// Answers the next `answers.size()` message boxes in turn, each by the button named by its
+// answer; the texts of the boxes seen are collected in order.
+struct MessageBoxLog {
+    QStringList texts;
+    QStringList buttons; // the button texts of each box, joined by '|'
+};
+std::shared_ptr<MessageBoxLog> answerMessageBoxes(QStringList answers, int timeoutMs = 5000);
+
+} // namespace vorna::testing
