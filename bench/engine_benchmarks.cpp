@@ -1,0 +1,108 @@
+// The engine against raw SQLite on the statements users wait for: the IBS rule listing, the
+// server clock read before every save, and the conflict check.
+#include "bench_database.h"
+#include "raw_statement.h"
+
+#include "support/module_statements.h"
+
+#include <benchmark/benchmark.h>
+
+namespace vorna::bench {
+namespace {
+
+using engine::DateTime;
+using engine::Value;
+using engine::ValueType;
+
+constexpr const char* kSysdate = "SELECT SYSDATE \"Data\" FROM DUAL";
+
+// A level-5 rule for SP from 1 July 2026 without an end, checked against 100,000 rules.
+std::vector<std::pair<std::string, Value>> conflictBinds() {
+    return {{"ID_PARAMETROS", 0.0},
+            {"NIVEL", 5},
+            {"UF_DESTINO", "SP"},
+            {"MUNICIPIO_DESTINO", 0.0},
+            {"ID_CNAE", 0.0},
+            {"ID_CLASSIFICACAO_FISCAL", 0.0},
+            {"DATA_INI", DateTime::fromParts(2026, 7, 1)},
+            {"DATA_FIM", Value::null(ValueType::DateTime)}};
+}
+
+long long readAll(engine::Statement& statement) {
+    long long rows = 0;
+    const int columns = statement.columnCount();
+    while (statement.step()) {
+        for (int c = 0; c < columns; ++c) {
+            Value value = statement.column(c);
+            benchmark::DoNotOptimize(value);
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+void IbsListing_Engine(benchmark::State& state) {
+    engine::Connection& connection = benchDatabase();
+    for (auto _ : state) {
+        engine::Statement statement = connection.prepare(testing::statements::kQrIbs);
+        benchmark::DoNotOptimize(readAll(statement));
+    }
+    state.counters["rows"] = kRuleCount;
+}
+
+void IbsListing_Raw(benchmark::State& state) {
+    RawStatement statement(benchDatabase().handle(), testing::statements::kQrIbs);
+    for (auto _ : state) {
+        statement.bind({});
+        benchmark::DoNotOptimize(statement.readAll());
+    }
+    state.counters["rows"] = kRuleCount;
+}
+
+void Sysdate_Engine(benchmark::State& state) {
+    engine::Connection& connection = benchDatabase();
+    for (auto _ : state) {
+        engine::Statement statement = connection.prepare(kSysdate);
+        statement.step();
+        Value value = statement.column(0);
+        benchmark::DoNotOptimize(value);
+    }
+}
+
+void Sysdate_Raw(benchmark::State& state) {
+    RawStatement statement(benchDatabase().handle(), kSysdate);
+    for (auto _ : state) {
+        statement.bind({});
+        benchmark::DoNotOptimize(statement.readAll());
+    }
+}
+
+void ConflictQuery_Engine(benchmark::State& state) {
+    engine::Connection& connection = benchDatabase();
+    const auto binds = conflictBinds();
+    for (auto _ : state) {
+        engine::Statement statement = connection.prepare(testing::statements::kConflictIbs);
+        for (const auto& [name, value] : binds)
+            statement.bind(name, value);
+        benchmark::DoNotOptimize(statement.step());
+    }
+}
+
+void ConflictQuery_Raw(benchmark::State& state) {
+    RawStatement statement(benchDatabase().handle(), testing::statements::kConflictIbs);
+    const auto binds = conflictBinds();
+    for (auto _ : state) {
+        statement.bind(binds);
+        benchmark::DoNotOptimize(statement.hasRow());
+    }
+}
+
+BENCHMARK(IbsListing_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(IbsListing_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sysdate_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Sysdate_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ConflictQuery_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ConflictQuery_Raw)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace vorna::bench
