@@ -1,0 +1,273 @@
+// Editing with a query: states and events, aborts, cached updates and their apply step,
+// disabling the controls that follow the query.
+#include "dataset_fixture.h"
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/exceptions.h"
+#include "platform/dataset/update_sql.h"
+
+#include <QSignalSpy>
+
+#include <string>
+#include <vector>
+
+using namespace vorna;
+using dataset::DataSetState;
+using dataset::Query;
+using dataset::UpdateStatus;
+using engine::Value;
+
+class QueryEditing : public vorna::testing::DatasetFixture {
+protected:
+    void SetUp() override {
+        DatasetFixture::SetUp();
+        update.insertSql = {"insert into vorna_fis.regra (id, nivel, uf, aliquota, inicio, nome)",
+                            "values (:id, :nivel, :uf, :aliquota, :inicio, :nome)"};
+        update.modifySql = {"update vorna_fis.regra set id = :id, nivel = :nivel, uf = :uf,",
+                            "aliquota = :aliquota, inicio = :inicio, nome = :nome",
+                            " where id = :old_id"};
+        update.deleteSql = {"delete vorna_fis.regra where id = :OLD_ID"};
+        q = ruleQuery();
+        q->setCachedUpdates(true);
+        q->setUpdateObject(&update);
+        q->open();
+    }
+    // The apply step as the screens run it: one transaction, rolled back on failure.
+    void applyInTransaction() {
+        db->startTransaction();
+        try {
+            q->applyUpdates();
+            db->commit();
+        } catch (...) {
+            db->rollback();
+            throw;
+        }
+        q->commitUpdates();
+    }
+    std::vector<std::string> ids() {
+        std::vector<std::string> out;
+        for (int row = 0; row < q->recordCount(); ++row)
+            out.push_back(q->valueAt(row, 0).toText());
+        return out;
+    }
+
+    dataset::UpdateSql update;
+    std::unique_ptr<Query> q;
+    std::vector<std::string> log;
+    void recordEvents() {
+        auto note = [this](const char* name) { return [this, name](Query&) { log.push_back(name); }; };
+        q->afterInsert = note("afterInsert");
+        q->afterEdit = note("afterEdit");
+        q->beforePost = note("beforePost");
+        q->afterPost = note("afterPost");
+        q->afterCancel = note("afterCancel");
+        q->beforeDelete = note("beforeDelete");
+        q->afterDelete = note("afterDelete");
+        q->afterScroll = note("afterScroll");
+        q->beforeClose = note("beforeClose");
+    }
+};
+
+TEST_F(QueryEditing, EventsRunInThePlatformsOrder) {
+    recordEvents();
+    q->insert();
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+    q->fieldByName("ID").setAsInteger(9);
+    q->post();
+    q->fieldByName("NOME").setAsString("mudado"); // a browsing query enters editing first
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+    q->cancel();
+    q->deleteRecord();
+    q->next();
+    q->close();
+    EXPECT_EQ(log, (std::vector<std::string>{"afterInsert", "afterScroll", "beforePost",
+                                             "afterPost", "afterEdit", "afterCancel",
+                                             "beforeDelete", "afterDelete", "afterScroll",
+                                             "afterScroll", "beforeClose"}));
+}
+
+TEST_F(QueryEditing, AbortInBeforePostLeavesTheRowBeingEditedAndBlocksTheMove) {
+    q->beforePost = [](Query& query) {
+        if (query.fieldByName("UF").isNull())
+            dataset::abortSilently();
+    };
+    q->insert();
+    q->fieldByName("ID").setAsInteger(7);
+    EXPECT_THROW(q->post(), dataset::Abort);
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+    EXPECT_EQ(q->fieldByName("ID").asInteger(), 7);
+    EXPECT_FALSE(q->updatesPending() && q->updateStatus() != UpdateStatus::Inserted);
+    EXPECT_THROW(q->next(), dataset::Abort); // moving posts, and the post aborts
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+    EXPECT_EQ(q->recNo(), 1);
+    q->fieldByName("UF").setAsString("MG");
+    q->post();
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    EXPECT_EQ(q->updateStatus(), UpdateStatus::Inserted);
+}
+
+TEST_F(QueryEditing, FailingAfterInsertKeepsTheNewRowWithWhatWasFilled) {
+    q->afterInsert = [](Query& query) {
+        query.fieldByName("NIVEL").setAsInteger(1);
+        throw engine::Error("Sequence VORNA_FIS.SQ_REGRA não existe!");
+    };
+    EXPECT_THROW(q->insert(), engine::Error);
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_EQ(q->fieldByName("NIVEL").asInteger(), 1);
+    q->cancel();
+    EXPECT_EQ(q->recordCount(), 3);
+    EXPECT_FALSE(q->updatesPending());
+}
+
+TEST_F(QueryEditing, FieldWritesConvertToTheColumnType) {
+    q->edit();
+    q->fieldByName("ALIQUOTA").setAsString("12,5");
+    EXPECT_EQ(q->fieldByName("ALIQUOTA").asFloat(), 12.5);
+    q->fieldByName("INICIO").setAsString("31/12/2026");
+    EXPECT_EQ(q->fieldByName("INICIO").asDateTime(), QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+    q->fieldByName("UF").setAsString("");
+    EXPECT_TRUE(q->fieldByName("UF").isNull()); // an empty text is a NULL
+    EXPECT_THROW(q->fieldByName("ALIQUOTA").setAsString("doze"), engine::ConversionError);
+    EXPECT_EQ(q->fieldByName("ALIQUOTA").oldValue().toDouble(), 18.5);
+}
+
+TEST_F(QueryEditing, ApplyWritesEachKindWithOldValuesAsRead) {
+    q->first();
+    q->fieldByName("ID").setAsInteger(100); // the key itself changes: old_id finds the row
+    q->fieldByName("NOME").setAsString("Regra cem");
+    q->post();
+    q->next();
+    q->deleteRecord(); // id 2
+    q->append();
+    q->fieldByName("ID").setAsInteger(4);
+    q->fieldByName("NIVEL").setAsInteger(3);
+    q->fieldByName("INICIO").setValue(Value::null(engine::ValueType::DateTime));
+    q->post();
+    EXPECT_EQ(ids(), (std::vector<std::string>{"100", "3", "4"}));
+    EXPECT_EQ(count(), 3); // nothing written yet
+
+    applyInTransaction();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(count("id = 100 and nome = 'Regra cem' and uf = 'SP'"), 1);
+    EXPECT_EQ(count("id in (1, 2)"), 0);
+    EXPECT_EQ(count("id = 4 and nivel = 3 and inicio is null and uf is null"), 1);
+    q->first();
+    EXPECT_EQ(q->updateStatus(), UpdateStatus::Unmodified);
+    EXPECT_EQ(q->fieldByName("ID").oldValue().toInt(), 100);
+}
+
+TEST_F(QueryEditing, AFailedApplyRollsBackAndLeavesCacheAndTableAsBefore) {
+    q->first();
+    q->fieldByName("NOME").setAsString("primeira");
+    q->post();
+    q->append();
+    q->fieldByName("ID").setAsInteger(2); // duplicate key: the second change fails
+    q->post();
+    q->setRecNo(3);
+    q->deleteRecord();
+    const auto before = ids();
+    const int current = q->recNo();
+
+    EXPECT_THROW(applyInTransaction(), engine::Error);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(count("nome = 'primeira'"), 0); // the first change went back with the rollback
+    EXPECT_EQ(count(), 3);
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(ids(), before);
+    EXPECT_EQ(q->recNo(), current);
+    q->first();
+    EXPECT_EQ(q->updateStatus(), UpdateStatus::Modified);
+    EXPECT_EQ(q->fieldByName("NOME").asString(), "primeira");
+    EXPECT_EQ(q->fieldByName("NOME").oldValue().toText(), "Regra um");
+    q->last();
+    EXPECT_EQ(q->updateStatus(), UpdateStatus::Inserted);
+
+    q->fieldByName("ID").setAsInteger(20); // fixed: the whole cache applies
+    q->post();
+    applyInTransaction();
+    EXPECT_EQ(count("nome = 'primeira'"), 1);
+    EXPECT_EQ(count("id = 20"), 1);
+    EXPECT_EQ(count("id = 3"), 0);
+}
+
+TEST_F(QueryEditing, AModifyThatFindsNoRowIsAFailureNotASuccess) {
+    host->execute("delete vorna_fis.regra where id = 1"); // another user got there first
+    q->first();
+    q->fieldByName("NOME").setAsString("x");
+    q->post();
+    EXPECT_THROW(applyInTransaction(), dataset::DataSetError);
+    EXPECT_TRUE(q->updatesPending());
+}
+
+TEST_F(QueryEditing, CancelUpdatesAndCloseDropEveryPendingChange) {
+    q->first();
+    q->fieldByName("NOME").setAsString("x");
+    q->post();
+    q->next();
+    q->deleteRecord();
+    q->append();
+    q->fieldByName("ID").setAsInteger(5);
+    q->post();
+    q->cancelUpdates();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1", "2", "3"}));
+    q->first();
+    EXPECT_EQ(q->fieldByName("NOME").asString(), "Regra um");
+
+    q->edit();
+    q->fieldByName("NOME").setAsString("y");
+    q->post();
+    q->insert();
+    q->close();
+    q->open();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(q->recordCount(), 3);
+    EXPECT_EQ(q->fieldByName("NOME").asString(), "Regra um");
+}
+
+TEST_F(QueryEditing, WithoutCachedUpdatesEachPostAndDeleteIsWrittenAtOnce) {
+    q->close();
+    q->setCachedUpdates(false);
+    q->open();
+    q->first();
+    q->fieldByName("NOME").setAsString("direto");
+    q->post();
+    EXPECT_EQ(count("nome = 'direto'"), 1);
+    q->deleteRecord();
+    EXPECT_EQ(count("id = 1"), 0);
+    q->insert();
+    q->fieldByName("ID").setAsInteger(3); // duplicate: the row stays in insert
+    EXPECT_THROW(q->post(), engine::Error);
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+}
+
+TEST_F(QueryEditing, DisabledControlsHearNothingUntilOneResetAtTheEnd) {
+    dataset::DataSource source;
+    source.setDataSet(q.get());
+    QSignalSpy resets(&source, &dataset::DataSource::layoutChanged);
+    QSignalSpy rows(&source, &dataset::DataSource::dataChanged);
+    QSignalSpy moves(&source, &dataset::DataSource::currentChanged);
+    QSignalSpy states(&source, &dataset::DataSource::stateChanged);
+
+    q->disableControls();
+    q->disableControls(); // nested
+    q->first();
+    q->next();
+    q->fieldByName("NOME").setAsString("a");
+    q->post();
+    q->close();
+    q->open();
+    q->enableControls();
+    EXPECT_TRUE(q->controlsDisabled());
+    EXPECT_EQ(resets.count() + rows.count() + moves.count(), 0);
+    q->enableControls();
+    EXPECT_FALSE(q->controlsDisabled());
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(rows.count(), 0);
+    EXPECT_EQ(states.count(), 4); // state changes still reach the button rules
+
+    q->fieldByName("NOME").setAsString("b");
+    EXPECT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows.takeFirst().at(0).toInt(), q->currentRow());
+}
