@@ -83,6 +83,9 @@ public:
     QString displayText(int row, const QString& columnName) const;
     GridValue value(int row, GridColumn* column) const;
     GridValue value(int row, const QString& columnName) const;
+    // Writes a cell as an editor would (the query moves to the row and enters editing); runs no
+    // column event. Raises on failure.
+    void setValue(int row, GridColumn* column, const GridValue& value);
     // The displayed texts of some columns for every row, in the grid's order, taken at once, so
     // that a loop may change the query (delete rows) while going through them.
     QList<QStringList> displayTextsInGridOrder(const QList<GridColumn*>& columns) const;

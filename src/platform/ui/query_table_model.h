@@ -5,6 +5,7 @@
 // module application's guard). It shows no messages.
 #pragma once
 
+#include "platform/dataset/data_source.h"
 #include "platform/engine/value.h"
 #include "platform/ui/banded_grid_column.h"
 
@@ -17,13 +18,12 @@
 #include <memory>
 
 namespace vorna::dataset {
-class DataSource;
 class Query;
 } // namespace vorna::dataset
 
 namespace vorna::ui {
 
-class LookupDisplayCache;
+class GridLookupSource;
 
 class QueryTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -41,7 +41,7 @@ public:
         QString checkedValue = QStringLiteral("1");
         QString uncheckedValue = QStringLiteral("0");
         // Shows a lookup's display text for the field's key (shared with the column's editor).
-        std::shared_ptr<LookupDisplayCache> lookup;
+        std::shared_ptr<GridLookupSource> lookup;
         bool upperCase = false; // displayed text in upper case
     };
 
@@ -96,6 +96,8 @@ private:
     QVector<int> fieldIndexes_;
     StyleCallback style_;
     int frozen_ = 0;
+    bool layoutMissed_ = false; // the query's rows changed while frozen
+    bool dataMissed_ = false;   // values changed while frozen
     int rowCount_ = 0;
 };
 

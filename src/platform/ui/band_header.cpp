@@ -1,0 +1,108 @@
+#include "platform/ui/band_header.h"
+
+#include <QPainter>
+
+namespace vorna::ui {
+
+BandHeader::BandHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+void BandHeader::setBands(const QVector<Band>& bands) {
+    bands_ = bands;
+    updateGeometries();
+    viewport()->update();
+}
+
+void BandHeader::setSectionBand(int logicalIndex, int band) {
+    if (logicalIndex < 0)
+        return;
+    if (sectionBands_.size() <= logicalIndex)
+        sectionBands_.resize(logicalIndex + 1, -1);
+    sectionBands_[logicalIndex] = band;
+    viewport()->update();
+}
+
+int BandHeader::sectionBand(int logicalIndex) const {
+    return logicalIndex >= 0 && logicalIndex < sectionBands_.size() ? sectionBands_[logicalIndex]
+                                                                   : -1;
+}
+
+void BandHeader::setSectionColor(int logicalIndex, const QColor& color) {
+    if (logicalIndex < 0)
+        return;
+    if (sectionColors_.size() <= logicalIndex)
+        sectionColors_.resize(logicalIndex + 1);
+    sectionColors_[logicalIndex] = color;
+    viewport()->update();
+}
+
+int BandHeader::bandRowHeight() const {
+    return fontMetrics().height() + 8;
+}
+
+QSize BandHeader::sizeHint() const {
+    QSize size = QHeaderView::sizeHint();
+    const int row = bandRowHeight();
+    size.setHeight(bands_.isEmpty() ? row : 2 * row);
+    return size;
+}
+
+QRect BandHeader::bandRect(int band) const {
+    int left = 0;
+    int right = -1;
+    bool found = false;
+    for (int logical = 0; logical < count(); ++logical) {
+        if (sectionBand(logical) != band || isSectionHidden(logical))
+            continue;
+        const int x = sectionViewportPosition(logical);
+        const int w = sectionSize(logical);
+        if (!found || x < left)
+            left = x;
+        if (!found || x + w - 1 > right)
+            right = x + w - 1;
+        found = true;
+    }
+    if (!found)
+        return {};
+    return QRect(QPoint(left, 0), QPoint(right, bandRowHeight() - 1));
+}
+
+void BandHeader::paintCell(QPainter* painter, const QRect& rect, const QString& text,
+                           const QColor& color) const {
+    painter->fillRect(rect, color.isValid() ? color : palette().button().color());
+    painter->setPen(palette().mid().color());
+    painter->drawLine(rect.topRight(), rect.bottomRight());
+    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->setPen(palette().buttonText().color());
+    painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                      fontMetrics().elidedText(text, Qt::ElideRight, rect.width() - 4));
+}
+
+void BandHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    const int band = sectionBand(logicalIndex);
+    // A column under no band takes both rows.
+    const int top = bands_.isEmpty() || band < 0 ? 0 : bandRowHeight();
+    QColor color = logicalIndex < sectionColors_.size() ? sectionColors_[logicalIndex] : QColor();
+    if (!color.isValid() && band >= 0 && band < bands_.size())
+        color = bands_[band].color;
+    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString()
+                                    : QString();
+    paintCell(painter, QRect(rect.left(), top, rect.width(), rect.height() - top), caption, color);
+}
+
+void BandHeader::paintEvent(QPaintEvent* event) {
+    QHeaderView::paintEvent(event);
+    if (bands_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    for (int band = 0; band < bands_.size(); ++band) {
+        const QRect rect = bandRect(band);
+        if (rect.isValid())
+            paintCell(&painter, rect, bands_[band].caption, bands_[band].color);
+    }
+}
+
+} // namespace vorna::ui

@@ -1,0 +1,47 @@
+// The grid's two-row header: band captions above the captions of their columns. A band spans
+// the visible sections of its columns, which the grid keeps next to each other.
+#pragma once
+
+#include <QColor>
+#include <QHeaderView>
+#include <QString>
+#include <QVector>
+
+namespace vorna::ui {
+
+class BandHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit BandHeader(QWidget* parent = nullptr);
+
+    struct Band {
+        QString caption;
+        QColor color; // invalid: the palette's button colour
+    };
+    void setBands(const QVector<Band>& bands);
+    int bandCount() const { return int(bands_.size()); }
+    // Band of a logical section (-1: none) and the colour of the section's caption.
+    void setSectionBand(int logicalIndex, int band);
+    int sectionBand(int logicalIndex) const;
+    void setSectionColor(int logicalIndex, const QColor& color);
+
+    // The rectangle of a band's caption in the header's coordinates (empty when not shown).
+    QRect bandRect(int band) const;
+    int bandRowHeight() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    void paintCell(QPainter* painter, const QRect& rect, const QString& text,
+                   const QColor& color) const;
+
+    QVector<Band> bands_;
+    QVector<int> sectionBands_;
+    QVector<QColor> sectionColors_;
+};
+
+} // namespace vorna::ui
