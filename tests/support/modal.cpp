@@ -34,6 +34,7 @@ std::shared_ptr<ModalWatch> whenModal(std::function<void(QWidget*)> action, int 
             return;
         }
         if (--*remaining <= 0) {
+            watch->expired = true;
             timer->stop();
             timer->deleteLater();
         }

@@ -26,6 +26,8 @@ namespace vorna::testing {
 
 struct ModalWatch {
     bool fired = false;    // the action ran
+    bool expired = false;  // no dialog opened in time; the watch has stopped
+    bool finished() const { return fired || expired; }
     QString windowTitle;   // of the dialog it ran on
     QString className;     // e.g. "QMessageBox"
 };

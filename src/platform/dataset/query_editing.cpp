@@ -183,7 +183,7 @@ void Query::setUpdateObject(UpdateSql* update) {
 }
 
 bool Query::updatesPending() const {
-    return d->rows.hasPending() || d->modified;
+    return d->rows.hasPending(); // a row still being edited is not in the cache yet
 }
 
 UpdateStatus Query::updateStatus() const {

@@ -95,7 +95,7 @@ TEST_F(QueryEditing, AbortInBeforePostLeavesTheRowBeingEditedAndBlocksTheMove) {
     EXPECT_THROW(q->post(), dataset::Abort);
     EXPECT_EQ(q->state(), DataSetState::Insert);
     EXPECT_EQ(q->fieldByName("ID").asInteger(), 7);
-    EXPECT_FALSE(q->updatesPending() && q->updateStatus() != UpdateStatus::Inserted);
+    EXPECT_FALSE(q->updatesPending()); // nothing reached the cache
     EXPECT_THROW(q->next(), dataset::Abort); // moving posts, and the post aborts
     EXPECT_EQ(q->state(), DataSetState::Insert);
     EXPECT_EQ(q->recNo(), 1);
