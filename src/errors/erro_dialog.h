@@ -38,6 +38,9 @@ public:
 
     // The memo's text as lines each ended by CR LF (the last included).
     QString memoText() const;
+
+private:
+    bool initialEmptyLine_ = true; // the memo starts with one empty line
 };
 
 // The module-global reference: set at load, cleared by LibExit before the dialog is destroyed.

@@ -48,6 +48,7 @@ private:
     class Model;
     dataset::DataSource* source_ = nullptr;
     Model* model_;
+    int selected_ = 0;
 };
 
 } // namespace vorna::forms

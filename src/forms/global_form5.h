@@ -3,6 +3,8 @@
 // overrides it and calls the base first.
 #pragma once
 
+#include "forms/toolbar_strip.h"
+
 #include <QDialog>
 
 #include <utility>
@@ -39,10 +41,8 @@ public:
     // Creation step, run once the object is fully built (see createForm).
     virtual void FormCreate() {}
 
-protected:
-    QHBoxLayout* toolBarLayout_;
-
 private:
+    ToolbarStrip strip_;
     QWidget* clientArea_;
     QVBoxLayout* clientLayout_;
 };

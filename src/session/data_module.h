@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/dataset/database.h"
-#include "session/component_localizer.h"
-#include "session/language_dispatcher.h"
+#include "platform/ui/language_dispatcher.h"
+#include "platform/ui/localizer.h"
 
 #include <QObject>
 #include <QString>
@@ -20,9 +20,9 @@ public:
     explicit TDataModule_Library(QObject* owner = nullptr);
     ~TDataModule_Library() override; // closes Database1; an attached host handle is let go
 
-    TsiLangDispatcher* siLangDispatcher_Main; // languages 1 Portuguese, 2 Spanish, 3 English
+    ui::LanguageDispatcher* siLangDispatcher_Main; // languages 1 Portuguese, 2 Spanish, 3 English
     dataset::Database* Database1;             // alias "Data_Base"
-    TcxLocalizer* cxLocalizer;                // built-in texts of our grid and editor controls
+    ui::Localizer* cxLocalizer;                  // built-in texts of our grid and editor controls
 
     // Loads "traducaodevexpress.ini" from the host executable's folder when there is one.
     void DataModuleCreate();
