@@ -1,12 +1,29 @@
-// The IBS/CBS/IS parameter screen: two rule grids, the IS notice and the general parameters.
+// The IBS/CBS/IS parameter screen: the IBS and CBS rule grids, the IS notice and the general
+// parameters, under the consultation form's toolbar.
 #pragma once
 
+#include "forms/consult_form5.h"
+#include "tax_parameters/rule_page.h"
+#include "tax_parameters/rule_screen.h"
+
+#include <QDateTime>
 #include <QPointer>
-#include <QWidget>
+
+class QTabWidget;
+class QLabel;
+
+namespace vorna::dataset {
+class DataSource;
+class Query;
+class UpdateSql;
+} // namespace vorna::dataset
 
 namespace vorna::tax {
 
-class TF_ParametrosIBS_CBS_IS : public QWidget {
+class GeneralParametersTab;
+class WaitPanel;
+
+class TF_ParametrosIBS_CBS_IS : public forms::TF_Consult_Form5, public RuleScreen {
     Q_OBJECT
 public:
     explicit TF_ParametrosIBS_CBS_IS(QWidget* parent = nullptr);
@@ -14,6 +31,77 @@ public:
 
     // Shows the form without waiting, or modally after the clock check.
     void ExibeTela(bool modal);
+
+    // Components.
+    QTabWidget* PgC_Parametros;
+    QWidget* TbS_IBS;
+    QWidget* TbS_CBS;
+    QWidget* TbS_IS;
+    QWidget* TbS_ParametrosGerais;
+    RulePage* ibsPage;
+    RulePage* cbsPage;
+    dataset::Query* Qr_IBS;
+    dataset::Query* Qr_CBS;
+    dataset::Query* Qr_Config;
+    dataset::UpdateSql* updConfig;
+    dataset::DataSource* DS_Config;
+    dataset::Query* Qr_RegraIBS;
+    dataset::Query* Qr_RegraCBS;
+    dataset::Query* Qr_Uf;
+    dataset::Query* Qr_Cidade;
+    dataset::Query* Qr_CNAE;
+    dataset::Query* Qr_NCM;
+    dataset::Query* Qr_cClassiTrib;
+    GeneralParametersTab* parametrosGerais;
+    WaitPanel* Pn_StatusMensagem;
+
+    bool V_Selecao = false;
+    double V_ID_PARAMETROS_IBS = 0;
+    double V_ID_PARAMETROS_CBS = 0;
+
+    // Handlers.
+    void FormShow() override;
+    void PgC_ParametrosChange();
+    void B_LocalizaClick() override;
+    void Btn_NovoIBSClick() { ibsPage->novo(); }
+    void Btn_NovoCBSClick() { cbsPage->novo(); }
+    void Btn_ModificaIBSClick() { ibsPage->modifica(); }
+    void Btn_ModificaCBSClick() { cbsPage->modifica(); }
+    void Btn_GravarIBSClick() { ibsPage->grava(); }
+    void Btn_GravarCBSClick() { cbsPage->grava(); }
+    void Btb_CancelarIBSClick() { ibsPage->cancela(); }
+    void Btb_CancelarCBSClick() { cbsPage->cancela(); }
+    void Btn_ExcluirIBSClick() { ibsPage->exclui(); }
+    void Btn_ExcluirCBSClick() { cbsPage->exclui(); }
+    void b_SelecionarTodos_ICMSClick() { marcacaoEmMassa(SelectionMode::Select); }
+    void b_DesmarcarTodos_ICMSClick() { marcacaoEmMassa(SelectionMode::Deselect); }
+    void b_InverterSelecao_ICMSClick() { marcacaoEmMassa(SelectionMode::Invert); }
+
+    // Operations of the screen.
+    int contaMarcados() const;                // count of marked rows on the visible grid
+    void marcacaoEmMassa(SelectionMode mode); // on the visible grid
+    void mostraMensagem(const QString& text);
+    void escondeMensagem();
+    RulePage* visiblePage() const;
+
+    // RuleScreen
+    QWidget* screenWidget() override { return this; }
+    bool isVisiblePage(const RulePage* page) const override;
+    void activatePage(RulePage* page) override;
+    bool& selectionOnlyPost() override { return V_Selecao; }
+    WaitPanel& waitPanel() override { return *Pn_StatusMensagem; }
+    void regraNivel() override;
+    bool conflito(const ConflictCandidate& candidate, const QString& periodSource) override;
+    void setCopyEnabled(bool enabled) override;
+
+    // The clock tolerance of a modal opening: 0.125 day either way.
+    static bool relogiosCompativeis(const QDateTime& server, const QDateTime& local);
+
+private:
+    void buildLayout();
+    QWidget* buildIsTab();
+    void openLookups();
+    bool changingTabFromCode_ = false;
 };
 
 // The form created by the latest call of the entry point.

@@ -1,0 +1,120 @@
+// One rule grid of the parameter screen (IBS or CBS) with its query, update statements, side
+// buttons, legend and selection buttons, and the record workflow over them. The twins are two
+// instances over two tax descriptions.
+#pragma once
+
+#include "platform/engine/value.h"
+#include "tax_parameters/tax_description.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QToolButton;
+class QFrame;
+
+namespace vorna::dataset {
+class DataSource;
+class Query;
+class UpdateSql;
+} // namespace vorna::dataset
+
+namespace vorna::ui {
+class BandedGrid;
+class GridColumn;
+} // namespace vorna::ui
+
+namespace vorna::tax {
+
+class RuleScreen;
+
+struct RuleLookups {
+    dataset::Query* cnae = nullptr;
+    dataset::Query* cClassiTrib = nullptr;
+};
+
+enum class SelectionMode { Select = 0, Deselect = 1, Invert = 2 };
+
+class RulePage : public QWidget {
+    Q_OBJECT
+public:
+    RulePage(const TaxDescription& tax, RuleScreen& screen, const RuleLookups& lookups,
+             QWidget* parent);
+    ~RulePage() override;
+
+    const TaxDescription& tax() const { return tax_; }
+    dataset::Query* query() const { return query_; }
+    dataset::Query* levelQuery() const { return levelQuery_; }
+    dataset::DataSource* dataSource() const { return dataSource_; }
+    ui::BandedGrid* grid() const { return grid_; }
+    ui::GridColumn* column(const QString& name) const; // by suffix: "ALIQUOTA_UF"
+
+    // Record commands.
+    void novo();
+    void modifica();
+    void grava();
+    void cancela();
+    void exclui();
+
+    // Re-reads.
+    void reabreComRegra();     // the tab was entered: levels, then rules
+    void releMantendoPosicao(); // "&Localizar"
+
+    // Marked rows of this grid, in the grid's order.
+    int contaMarcados() const;
+    // Bulk marking of this grid.
+    void marcacaoEmMassa(SelectionMode mode);
+
+    // The level rule on this grid.
+    void aplicaRegraNivel();
+    // The apply step: every cached change in one transaction.
+    void aplicaAtualizacoes(bool reEditOnFailure);
+
+    // Events of the rule query.
+    void afterOpen();
+    void afterInsert();
+    void afterEdit();
+    void beforePost();
+    void afterPost();
+    void afterDelete();
+    // Button and column rule.
+    void stateChange();
+
+    // Handlers of the grid's columns.
+    void regraCloseUp(const engine::Value& key);
+    void regraValidate(const engine::Value& value);
+    void selecaoAlterada();
+    void aliquotaValidate(const QString& field, engine::Value& value);
+    void cClassTribValidate(const engine::Value& key);
+    void cClassTribCloseUp();
+
+private:
+    void buildGrid(const RuleLookups& lookups);
+    void buildButtons(QWidget* side);
+    QWidget* buildBottom();
+    void focaColuna(const QString& name, bool giveFocus = true);
+    void imediatoDesligado();
+    bool editando() const;
+
+    const TaxDescription& tax_;
+    RuleScreen& screen_;
+    dataset::Query* query_;
+    dataset::UpdateSql* update_;
+    dataset::DataSource* dataSource_;
+    dataset::Query* levelQuery_;
+    dataset::DataSource* levelDataSource_;
+    dataset::Query* cClassiTrib_;
+    ui::BandedGrid* grid_ = nullptr;
+
+public:
+    QToolButton* btnNovo = nullptr;
+    QToolButton* btnModifica = nullptr;
+    QToolButton* btnExcluir = nullptr;
+    QToolButton* btnGravar = nullptr;
+    QToolButton* btnCancelar = nullptr;
+    QToolButton* selectionButtons[3] = {};
+    QFrame* legendSquare = nullptr;
+};
+
+} // namespace vorna::tax

@@ -1,0 +1,59 @@
+// The selection tools of a rule grid: the check box of a row and the three bulk buttons. A
+// change of the mark alone is posted into the query's cache and applied with the next save.
+#include "tax_parameters/rule_page.h"
+
+#include "platform/dataset/exceptions.h"
+#include "platform/dataset/query.h"
+#include "platform/ui/banded_grid.h"
+#include "tax_parameters/rule_screen.h"
+#include "tax_parameters/wait_panel.h"
+
+#include <QCoreApplication>
+
+namespace vorna::tax {
+
+void RulePage::selecaoAlterada() {
+    if (!editando())
+        return;
+    // A new row is posted for real: checks, apply and re-read, as Save does.
+    screen_.selectionOnlyPost() = query_->state() == dataset::DataSetState::Edit;
+    query_->post();
+}
+
+void RulePage::marcacaoEmMassa(SelectionMode mode) {
+    if (!screen_.isVisiblePage(this) || !query_->isActive())
+        return;
+    WaitPanel& wait = screen_.waitPanel();
+    WaitPanelGuard hideWait(wait);
+    const int rows = grid_->rowCount();
+    wait.mostra(tax_.selectionWaitTexts[static_cast<int>(mode)]);
+    for (int row = 0; row < rows; ++row) {
+        grid_->setFocusedRow(row);
+        // A row being edited is posted by the move; when its checks fail it stays, and so do we.
+        if (editando())
+            dataset::abortSilently();
+        dataset::Field mark = query_->fieldByName(field::Selecionado);
+        const qint64 current = mark.asInteger();
+        std::optional<qint64> next;
+        switch (mode) {
+        case SelectionMode::Select:
+            if (current == 0)
+                next = 1;
+            break;
+        case SelectionMode::Deselect:
+            next = 0;
+            break;
+        case SelectionMode::Invert:
+            next = current == 0 ? 1 : 0;
+            break;
+        }
+        if (next) {
+            query_->edit();
+            query_->fieldByName(field::Selecionado).setAsInteger(*next);
+        }
+        selecaoAlterada();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace vorna::tax

@@ -1,0 +1,91 @@
+// A fresh host database with the "Data_Base" connection attached to it, as the module runs
+// after DBSync, and helpers to open the parameter screen and look at its rows.
+#pragma once
+
+#include "platform/dataset/database.h"
+#include "platform/dataset/query.h"
+#include "platform/engine/catalog.h"
+#include "platform/ui/module_application.h"
+#include "support/modal.h"
+#include "support/temp_database.h"
+#include "tax_parameters/parametros_form.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace vorna::testing {
+
+class ScreenFixture : public ::testing::Test {
+protected:
+    virtual TempDatabaseOptions databaseOptions() const { return {}; }
+
+    void SetUp() override {
+        temp = std::make_unique<TempDatabase>(databaseOptions());
+        database = std::make_unique<dataset::Database>();
+        database->setDatabaseName("Data_Base");
+        database->setHandle(temp->connection().handle());
+        ui::ModuleApplication::instance().setExceptionHandler(
+            [this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
+    }
+
+    void TearDown() override {
+        delete form;
+        ui::ModuleApplication::instance().clearExceptionHandler();
+        database.reset();
+        temp.reset();
+    }
+
+    engine::Connection& host() { return temp->connection(); }
+
+    tax::TF_ParametrosIBS_CBS_IS* openScreen() {
+        form = forms::createForm<tax::TF_ParametrosIBS_CBS_IS>(nullptr);
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form));
+        return form;
+    }
+
+    std::int64_t count(const std::string& table, const std::string& where = "1 = 1") {
+        return host().queryValue("select count(*) from " + table + " where " + where).toInt();
+    }
+    engine::Value value(const std::string& sql, const engine::Binds& binds = {}) {
+        return host().queryValue(sql, binds);
+    }
+
+    static engine::Value day(const QDate& d) {
+        return engine::DateTime::fromParts(d.year(), d.month(), d.day());
+    }
+    static engine::Value noDate() { return engine::Value::null(engine::ValueType::DateTime); }
+    static engine::Value noNumber() { return engine::Value::null(engine::ValueType::Float); }
+    static engine::Value noText() { return engine::Value::null(engine::ValueType::Text); }
+
+    // A stored rule with the keys that matter to the conflict check.
+    void storeRule(const std::string& tax, int id, int level, engine::Value uf,
+                   engine::Value municipio, engine::Value from, engine::Value to,
+                   engine::Value cnae = noNumber(), engine::Value ncm = noNumber()) {
+        host().execute("insert into vorna_fis.parametros_" + tax + " (id_parametros_" + tax +
+                           ", nivel, uf_destino, municipio_destino, id_cnae, "
+                           "id_classificacao_fiscal, id_cclasstrib, codigo_sit_tributaria_ibscbs, "
+                           "data_inicial_vigencia, data_final_vigencia) values (:id, :nivel, "
+                           ":uf, :mun, :cnae, :ncm, 1, '000', :ini, :fim)",
+                       {{"id", id},
+                        {"nivel", level},
+                        {"uf", uf},
+                        {"mun", municipio},
+                        {"cnae", cnae},
+                        {"ncm", ncm},
+                        {"ini", from},
+                        {"fim", to}});
+    }
+
+    std::unique_ptr<TempDatabase> temp;
+    std::unique_ptr<dataset::Database> database;
+    tax::TF_ParametrosIBS_CBS_IS* form = nullptr;
+    QStringList errors;
+};
+
+} // namespace vorna::testing
