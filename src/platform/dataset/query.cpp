@@ -114,18 +114,9 @@ static void bindParams(engine::Statement& statement,
     }
 }
 
-void Query::open() {
-    if (d->state != DataSetState::Inactive)
-        return;
-    Database* db = database();
-    engine::Connection& connection = db->connection();
-    if (d->registeredWith != db) {
-        if (d->registeredWith)
-            d->registeredWith->unregisterDataSet(this);
-        db->registerDataSet(this);
-        d->registeredWith = db;
-    }
-
+// Reads every row of the statement. The statement is finished before any event runs, so a
+// handler may open a query with the same text.
+void Query::readRows(engine::Connection& connection) {
     engine::Statement statement = connection.prepare(d->sql.join('\n').toStdString());
     bindParams(statement, d->params);
 
@@ -157,6 +148,21 @@ void Query::open() {
         d->columnByName.clear();
         throw;
     }
+}
+
+void Query::open() {
+    if (d->state != DataSetState::Inactive)
+        return;
+    Database* db = database();
+    engine::Connection& connection = db->connection();
+    if (d->registeredWith != db) {
+        if (d->registeredWith)
+            d->registeredWith->unregisterDataSet(this);
+        db->registerDataSet(this);
+        d->registeredWith = db;
+    }
+
+    readRows(connection);
 
     d->state = DataSetState::Browse;
     d->current = d->rows.visibleCount() > 0 ? 0 : -1;

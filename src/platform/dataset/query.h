@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+namespace vorna::engine {
+class Connection;
+}
+
 namespace vorna::dataset {
 
 class Database;
@@ -168,6 +172,7 @@ signals:
 private:
     friend class Field;
     void checkActive() const;
+    void readRows(engine::Connection& connection);
     void checkBrowseMode(); // posts a modified row being edited, drops an untouched one
     void moveTo(int row);
     void startInsert(int row);

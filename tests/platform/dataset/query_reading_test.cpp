@@ -222,3 +222,16 @@ TEST_F(QueryReading, SignalsTellWhatAGridMustFollow) {
     EXPECT_EQ(states.count(), 2);
     EXPECT_EQ(moves.takeLast().at(0).toInt(), -1);
 }
+
+TEST_F(QueryReading, AnAfterOpenHandlerMayReadTheSameStatementAgain) {
+    auto q = ruleQuery();
+    auto twin = ruleQuery();
+    int twinRows = -1;
+    q->afterOpen = [&](Query&) {
+        twin->open();
+        twinRows = twin->recordCount();
+    };
+    q->open();
+    EXPECT_EQ(twinRows, 3);
+    EXPECT_EQ(q->recordCount(), 3);
+}
