@@ -17,8 +17,9 @@ std::unique_ptr<engine::Connection> openHostSession(const std::string& databaseP
         throw std::runtime_error(databasePath + " is not a host database");
     connection->setUser(user);
     try {
-        // The password is letters and digits only (checked when the settings are read).
-        connection->execute("SET ROLE VORNA_USER IDENTIFIED BY " + settings.rolePassword);
+        // Quoted, so that it keeps its case; it holds only letters, digits and _ (checked when
+        // the settings were read), so the quotes cannot be broken out of.
+        connection->execute("SET ROLE VORNA_USER IDENTIFIED BY \"" + settings.rolePassword + "\"");
     } catch (const engine::Error& error) {
         throw std::runtime_error("The role password in " + settings.path +
                                  " is not the one of the database " + databasePath + " (" +

@@ -30,12 +30,14 @@ std::filesystem::path homeFolder(const char* xdgVariable, const char* fallback) 
 }
 
 std::string randomPassword() {
-    // Letters and digits only: the password goes into SET ROLE ... IDENTIFIED BY.
-    static const char alphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Upper-case letters and digits: the password goes into SET ROLE ... IDENTIFIED BY, where
+    // an unquoted password reads in upper case, as a module logging in by itself writes it.
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string password;
-    for (int i = 0; i < 32; ++i)
-        password += alphabet[QRandomGenerator::system()->bounded(62)];
+    // Starts with a letter: unquoted, a leading digit would read as a number.
+    password += alphabet[QRandomGenerator::system()->bounded(26)];
+    for (int i = 1; i < 32; ++i)
+        password += alphabet[QRandomGenerator::system()->bounded(36)];
     return password;
 }
 

@@ -23,8 +23,10 @@ struct RoutineDefinition {
 // by whatever follows the pattern; a message that matches nothing is returned as it came, so
 // a routine's own raised text reaches the user unchanged.
 constexpr const char* kMensagemErro =
-    "SELECT NVL((SELECT REPLACE(T.MENSAGEM, '{detalhe}',"
-    "                           TRIM(SUBSTR(:1, INSTR(:1, T.PADRAO) + LENGTH(T.PADRAO))))"
+    "SELECT NVL((SELECT CASE WHEN INSTR(T.MENSAGEM, '{detalhe}') = 0 THEN T.MENSAGEM"
+    "                        ELSE REPLACE(T.MENSAGEM, '{detalhe}',"
+    "                                     TRIM(SUBSTR(:1, INSTR(:1, T.PADRAO) + LENGTH(T.PADRAO))))"
+    "                   END"
     "              FROM VORNA.ERRO_TRADUCAO T"
     "             WHERE T.PRIORIDADE = (SELECT MIN(P.PRIORIDADE)"
     "                                     FROM VORNA.ERRO_TRADUCAO P"

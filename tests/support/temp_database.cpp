@@ -13,9 +13,12 @@ namespace vorna::testing {
 namespace {
 
 std::string randomPassword() {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    // Upper case: an unquoted password in SET ROLE reads in upper case.
+    static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::string password;
-    for (int i = 0; i < 24; ++i)
+    // Starts with a letter: unquoted, a leading digit would read as a number.
+    password += digits[10 + QRandomGenerator::system()->bounded(26)];
+    for (int i = 1; i < 24; ++i)
         password += digits[QRandomGenerator::system()->bounded(36)];
     return password;
 }

@@ -1,0 +1,43 @@
+// Command line of vorna-host, with Qt's own arguments passed through.
+#include "app/host_options.h"
+
+#include <gtest/gtest.h>
+
+namespace vorna::host {
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+TEST(HostOptionsParsing, Defaults) {
+    const HostOptions options = parseHostOptions({});
+    EXPECT_FALSE(options.database);
+    EXPECT_FALSE(options.initOnly);
+    EXPECT_FALSE(options.modal);
+    EXPECT_EQ(options.language, 1);
+    EXPECT_FALSE(options.screenshot);
+}
+
+TEST(HostOptionsParsing, ReadsEveryOptionAndSkipsQtOnes) {
+    const HostOptions options = parseHostOptions(
+        {"--db", "x.db", "-platform", "vnc:size=1280x800", "--user", "ANA", "--language", "2",
+         "--modal", "-reverse", "--screenshot", "tela.png", "-style", "fusion", "--module", "m.so"});
+    EXPECT_EQ(options.database, "x.db");
+    EXPECT_EQ(options.user, "ANA");
+    EXPECT_EQ(options.language, 2);
+    EXPECT_TRUE(options.modal);
+    EXPECT_EQ(options.screenshot, "tela.png");
+    EXPECT_EQ(options.module, "m.so");
+    EXPECT_EQ(options.qtPlatform, "vnc:size=1280x800");
+}
+
+TEST(HostOptionsParsing, RejectsBadOptions) {
+    for (const Arguments& arguments :
+         {Arguments{"--modal", "--non-modal"}, Arguments{"--language", "x"},
+          Arguments{"--language", "0"}, Arguments{"--language"}, Arguments{"--db"},
+          Arguments{"--unknown"}, Arguments{"solto"}, Arguments{"--user", ""},
+          Arguments{"-platform"}})
+        EXPECT_THROW(parseHostOptions(arguments), std::invalid_argument) << arguments.front();
+}
+
+} // namespace
+} // namespace vorna::host

@@ -1,0 +1,55 @@
+// The host's settings file: created private with a random role password, read back, refused
+// when a value could not be used safely.
+#include "app/host_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vorna::host {
+namespace {
+
+TEST(HostSettingsFile, CreatedOwnerOnlyWithARandomPassword) {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("sub/host.ini").toStdString();
+    const HostSettings first = loadOrCreateSettings(path);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(first.user, "VORNA");
+    EXPECT_GE(first.rolePassword.size(), 24u);
+
+    EXPECT_EQ(loadOrCreateSettings(path).rolePassword, first.rolePassword); // read, not replaced
+    QTemporaryDir otherFolder;
+    EXPECT_NE(loadOrCreateSettings(otherFolder.filePath("host.ini").toStdString()).rolePassword,
+              first.rolePassword);
+}
+
+TEST(HostSettingsFile, RefusesPasswordsThatWouldChangeTheStatement) {
+    QTemporaryDir folder;
+    for (const char* password : {"", "abc\" OR 1", "abc def", "x;y"}) {
+        const QString path = folder.filePath("host.ini");
+        QFile::remove(path);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[database]\nuser=ANA\nrole_password=\"") + password + "\"\n");
+        file.close();
+        EXPECT_THROW(loadOrCreateSettings(path.toStdString()), std::runtime_error) << password;
+    }
+}
+
+TEST(HostSettingsFile, LocationsFollowTheEnvironment) {
+    qputenv("VORNA_HOST_CONFIG", "/tmp/explicit.ini");
+    EXPECT_EQ(settingsPath(), "/tmp/explicit.ini");
+    qunsetenv("VORNA_HOST_CONFIG");
+    qputenv("XDG_CONFIG_HOME", "/tmp/cfg");
+    EXPECT_EQ(settingsPath(), "/tmp/cfg/vorna/host.ini");
+    qputenv("XDG_DATA_HOME", "/tmp/data");
+    EXPECT_EQ(defaultDatabasePath(), "/tmp/data/vorna/vorna.db");
+}
+
+} // namespace
+} // namespace vorna::host

@@ -1,0 +1,145 @@
+// The host's routines on real engine errors and real sessions.
+#include "support/temp_database.h"
+
+#include "platform/engine/error.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vorna::testing {
+namespace {
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const engine::Error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+std::string translate(engine::Connection& connection, const std::string& message) {
+    return connection
+        .queryValue("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual", {{"1", message}})
+        .toText();
+}
+
+struct ErrorCase {
+    const char* name;
+    std::function<void(engine::Connection&)> failingAction;
+    std::string translation;
+};
+
+class ErrorTranslation : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ErrorTranslation, GivesAPortugueseText) {
+    TempDatabase database;
+    engine::Connection& connection = database.connection();
+    const std::string raw = errorOf([&] { GetParam().failingAction(connection); });
+    ASSERT_FALSE(raw.empty()) << "the action did not fail";
+    // The detail after the text is SQLite's own wording; the text before it is the host's.
+    EXPECT_TRUE(translate(connection, raw).starts_with(GetParam().translation))
+        << translate(connection, raw) << "\nraw: " << raw;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostRoutines, ErrorTranslation,
+    ::testing::Values(
+        ErrorCase{"unique",
+                  [](engine::Connection& c) {
+                      c.execute("insert into vorna_mat.estado (uf, nome) values ('SP', 'Outro')");
+                  },
+                  "Já existe um registro com os mesmos dados (VORNA_MAT.ESTADO.UF). Verifique os "
+                  "valores informados."},
+        ErrorCase{"not_null",
+                  [](engine::Connection& c) {
+                      c.execute("insert into vorna_mat.estado (uf) values ('ZZ')");
+                  },
+                  "É obrigatório informar um valor para o campo VORNA_MAT.ESTADO.NOME."},
+        ErrorCase{"check",
+                  [](engine::Connection& c) {
+                      c.execute("update vorna_fis.situacao_tributaria_ibscbs set ativa = 5");
+                  },
+                  "O valor informado não é permitido pela regra de validação (ATIVA"},
+        ErrorCase{"missing_table",
+                  [](engine::Connection& c) { c.queryValue("select 1 from vorna_fis.nao_existe"); },
+                  "A tabela ou visão VORNA_FIS.NAO_EXISTE não existe no banco de dados."},
+        ErrorCase{"missing_column",
+                  [](engine::Connection& c) { c.queryValue("select nada from vorna_mat.estado"); },
+                  "A coluna NADA não existe no banco de dados."},
+        ErrorCase{"raised_text_kept",
+                  [](engine::Connection& c) {
+                      c.queryValue("select raise_application_error(-20001, "
+                                   "'CTB_ONLINE: período 03/2026 fechado') from dual");
+                  },
+                  "CTB_ONLINE: período 03/2026 fechado"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostRoutines, LockedDatabaseIsTranslated) {
+    TempDatabase database;
+    auto other = database.openAnother();
+    other->setBusyTimeoutMs(50);
+    database.connection().begin();
+    const std::string raw = errorOf([&] { other->begin(); });
+    database.connection().rollback();
+    ASSERT_NE(raw.find("database is locked"), std::string::npos) << raw;
+    EXPECT_EQ(translate(database.connection(), raw),
+              "O banco de dados está bloqueado por outro usuário. Aguarde alguns instantes e "
+              "tente novamente.");
+}
+
+TEST(HostRoutines, UnknownMessageAndNullComeBackAsTheyAre) {
+    TempDatabase database;
+    EXPECT_EQ(translate(database.connection(), "algo inesperado"), "algo inesperado");
+    EXPECT_TRUE(database.connection()
+                    .queryValue("select vorna.pkg_erro.mensagem_erro(:1) from dual", {{"1", ""}})
+                    .isNull());
+}
+
+TEST(HostRoutines, CompanyIsKeptPerSession) {
+    TempDatabase database;
+    auto other = database.openAnother();
+    database.connection().execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;",
+                                  {{"empresa", 1.0}});
+    other->execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;", {{"empresa", 7.0}});
+    const char* current = "select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual";
+    EXPECT_EQ(database.connection().queryValue(current).toInt(), 1);
+    EXPECT_EQ(other->queryValue(current).toInt(), 7);
+}
+
+TEST(HostRoutines, InconsistenciesOfTheCurrentCompanyOnly) {
+    TempDatabase database;
+    engine::Connection& connection = database.connection();
+    for (int company : {1, 2})
+        connection.execute("insert into vorna_fis.contabilizacao_pendente (codigo_empresa, data, "
+                           "especie, descricao_erro) values (:e, sysdate, 'NFE', 'erro')",
+                           {{"e", company}});
+    connection.execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;", {{"empresa", 2.0}});
+    connection.execute("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
+    EXPECT_EQ(connection.queryValue("select count(*) from vorna_fis.inconsistencia_contabilizacao "
+                                    "where codigo_empresa = 2").toInt(), 1);
+    EXPECT_EQ(connection.queryValue("select count(*) from vorna_fis.inconsistencia_contabilizacao")
+                  .toInt(), 1);
+    // Recording again does not double the rows.
+    connection.execute("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
+    EXPECT_EQ(connection.queryValue("select count(*) from vorna_fis.inconsistencia_contabilizacao")
+                  .toInt(), 1);
+    connection.execute("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;END;");
+    EXPECT_EQ(connection.queryValue("select min(codigo_empresa) || '/' || count(*) from "
+                                    "vorna_fis.contabilizacao_pendente").toText(), "1/1");
+}
+
+TEST(HostRoutines, RolePasswordIsCheckedAndNotStored) {
+    TempDatabase database;
+    engine::Connection& connection = database.connection();
+    EXPECT_NO_THROW(connection.execute("SET ROLE VORNA_USER IDENTIFIED BY " +
+                                       TempDatabase::rolePassword()));
+    EXPECT_THROW(connection.execute("SET ROLE VORNA_USER IDENTIFIED BY OUTRA"), engine::Error);
+    EXPECT_EQ(connection.queryValue("select count(*) from vorna_engine_role "
+                                    "where password_hash like :p", {{"p", "%" + TempDatabase::rolePassword() + "%"}})
+                  .toInt(), 0);
+}
+
+} // namespace
+} // namespace vorna::testing

@@ -1,0 +1,134 @@
+// Runs every statement of the module's table against a freshly created host database.
+#include "statement_cases.h"
+
+#include "support/temp_database.h"
+
+#include "platform/engine/error.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace vorna::testing {
+
+engine::DateTime today() { return engine::DateTime::nowLocal().dateOnly(); }
+
+engine::DateTime daysFromToday(int days) {
+    return engine::DateTime::fromSecondsSinceEpoch(today().secondsSinceEpoch() + days * 86400LL);
+}
+
+std::string dateText(const engine::DateTime& date) { return date.toText(); }
+
+namespace {
+
+std::string display(const engine::Value& value) {
+    if (value.isNull())
+        return "NULL";
+    switch (value.type()) {
+    case engine::ValueType::Integer:
+        return std::to_string(value.toInt());
+    case engine::ValueType::Float:
+        return engine::formatNumber(value.toDouble());
+    case engine::ValueType::DateTime:
+        return value.toDateTime().toText();
+    default:
+        return value.toText();
+    }
+}
+
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+Rows readRows(engine::Statement& statement, const std::vector<std::string>& columns) {
+    std::vector<int> picked;
+    for (const std::string& wanted : columns) {
+        int found = -1;
+        for (int i = 0; i < statement.columnCount(); ++i)
+            if (upper(statement.columnName(i)) == upper(wanted))
+                found = i;
+        if (found < 0)
+            throw std::runtime_error("the result has no column " + wanted);
+        picked.push_back(found);
+    }
+    Rows rows;
+    while (statement.step()) {
+        if (columns.empty())
+            for (int i = 0; i < statement.columnCount(); ++i)
+                picked.push_back(i);
+        std::vector<std::string> row;
+        for (int index : picked)
+            row.push_back(display(statement.column(index)));
+        if (columns.empty())
+            picked.clear();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Rows query(engine::Connection& connection, const SqlStep& step,
+           const std::vector<std::string>& columns) {
+    engine::Statement statement = connection.prepare(step.text);
+    for (const auto& [name, value] : step.binds)
+        statement.bind(name, value);
+    return readRows(statement, columns);
+}
+
+std::vector<StatementCase> allCases() {
+    std::vector<StatementCase> cases = sessionCases();
+    for (auto&& more : {ruleCases(), lookupCases()})
+        cases.insert(cases.end(), more.begin(), more.end());
+    return cases;
+}
+
+class ModuleStatement : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(ModuleStatement, ReturnsTheExpectedRows) {
+    const StatementCase& c = GetParam();
+    TempDatabase database({HostData::Sample, c.exampleRules});
+    engine::Connection& connection = database.connection();
+    for (const SqlStep& step : c.setup)
+        connection.execute(step.text, step.binds);
+
+    if (!c.error.empty()) {
+        try {
+            if (c.check.text.empty())
+                query(connection, {c.text, c.binds}, c.columns);
+            else
+                connection.execute(c.text, c.binds);
+            FAIL() << "the statement ran without the expected error: " << c.error;
+        } catch (const engine::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+        }
+        return;
+    }
+    Rows rows;
+    if (c.check.text.empty()) {
+        rows = query(connection, {c.text, c.binds}, c.columns);
+    } else {
+        connection.execute(c.text, c.binds);
+        rows = query(connection, c.check, c.columns);
+    }
+    EXPECT_EQ(rows, c.rows) << "statement:\n" << c.text;
+}
+
+} // namespace
+
+void PrintTo(const StatementCase& c, std::ostream* out) { *out << c.name; }
+
+namespace {
+
+std::string caseName(const ::testing::TestParamInfo<StatementCase>& info) {
+    std::string name;
+    for (char c : info.param.name)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(HostDatabase, ModuleStatement, ::testing::ValuesIn(allCases()), caseName);
+
+} // namespace
+} // namespace vorna::testing

@@ -1,0 +1,96 @@
+// vorna-host as users start it: its options, the database it creates, its messages.
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int exitCode;
+    QString err;
+};
+
+class VornaHostProcess : public ::testing::Test {
+protected:
+    Result run(const QStringList& arguments, const QString& platform = "offscreen") {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VORNA_HOST_CONFIG", folder.filePath("host.ini"));
+        environment.insert("XDG_DATA_HOME", folder.filePath("data"));
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        if (platform.isEmpty())
+            environment.remove("QT_QPA_PLATFORM");
+        else
+            environment.insert("QT_QPA_PLATFORM", platform);
+        process.setProcessEnvironment(environment);
+        process.start(qEnvironmentVariable("VORNA_BIN_DIR") + "/vorna-host", arguments);
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            return {-1, "vorna-host did not finish"};
+        }
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    }
+    QString modulePath() const {
+        return qEnvironmentVariable("VORNA_BIN_DIR") + "/libparametros_ibs_cbs_is.so";
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(VornaHostProcess, InitCreatesTheDefaultDatabaseAndPrivateSettings) {
+    const Result result = run({"--init"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(QFile::exists(folder.filePath("data/vorna/vorna.db")));
+    EXPECT_EQ(QFile::permissions(folder.filePath("host.ini")) & 0x0077, 0); // nothing for others
+    EXPECT_EQ(run({"--init"}).exitCode, 0); // an existing database is kept
+}
+
+TEST_F(VornaHostProcess, BadOptionIsExplained) {
+    const Result result = run({"--languag", "2"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.err.contains("unknown option")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("Usage:"));
+}
+
+TEST_F(VornaHostProcess, UnreadableDatabaseIsExplained) {
+    QFile junk(folder.filePath("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not a database, only text that fills the first page. ");
+    junk.close();
+    const Result result = run({"--db", junk.fileName()});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("vorna-host: ")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("junk.db"));
+}
+
+TEST_F(VornaHostProcess, MissingModuleIsExplained) {
+    const Result result = run({"--db", folder.filePath("v.db"), "--module",
+                               folder.filePath("nao-existe.so")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("Module library not found")) << result.err.toStdString();
+}
+
+TEST_F(VornaHostProcess, NoDisplayIsExplainedBeforeQtAborts) {
+    const Result result = run({"--db", folder.filePath("v.db")}, "");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("No display")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("-platform vnc"));
+}
+
+TEST_F(VornaHostProcess, ScreenshotOfTheParameterScreen) {
+    if (!QFile::exists(modulePath()))
+        GTEST_SKIP() << "the module library is not built";
+    const QString png = folder.filePath("tela.png");
+    const Result result = run({"--db", folder.filePath("v.db"), "--screenshot", png}, "");
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 300);
+    EXPECT_GT(image.height(), 200);
+}
+
+} // namespace
