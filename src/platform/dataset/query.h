@@ -76,7 +76,8 @@ public:
     QString databaseName() const;
     Database* database() const; // resolved on use; raises when no connection has the alias
 
-    // The statement, one entry per line; joined with line breaks when sent.
+    // The statement, one entry per line; joined with line breaks when sent. Edit the list only
+    // while the query is closed (setSql closes it first).
     QStringList& sql();
     void setSql(const QStringList& lines);
     void setSql(const QString& text);
@@ -100,7 +101,8 @@ public:
     int fieldIndex(const QString& name) const; // -1 when missing
     QStringList fieldNames() const;
 
-    // Navigation over the visible rows (deleted cached rows are skipped).
+    // Navigation over the visible rows (deleted cached rows are skipped; a row being inserted
+    // counts). Moving off a row being edited posts it first, as the platform's grids do.
     void first();
     void last();
     void next();
@@ -118,6 +120,9 @@ public:
     Value valueAt(int row, int column) const;
     QString displayTextAt(int row, int column) const;
 
+    // A bookmark names its row while the row exists, wherever inserts and deletes move it.
+    // Once the query is read again (close and open) its rows are new: a bookmark of an earlier
+    // reading then stands for the position it was taken at, valid while a row is there.
     using Bookmark = std::uint64_t; // 0 is no bookmark
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark b) const;

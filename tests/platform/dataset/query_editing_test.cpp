@@ -271,3 +271,61 @@ TEST_F(QueryEditing, DisabledControlsHearNothingUntilOneResetAtTheEnd) {
     EXPECT_EQ(rows.count(), 1);
     EXPECT_EQ(rows.takeFirst().at(0).toInt(), q->currentRow());
 }
+
+// A handler that aborts leaves the operation where the platform does: a "before" event stops
+// it untouched, an "after" event finds it done.
+TEST_F(QueryEditing, AbortingHandlersLeaveAConsistentState) {
+    struct Case {
+        const char* name;
+        std::function<void(Query&)> Query::*event;
+        std::function<void(Query&)> operation;
+        DataSetState state;
+        int recordCount;
+        int recNo;
+        bool pending;
+    };
+    const Case cases[] = {
+        {"beforeDelete", &Query::beforeDelete, [](Query& q) { q.deleteRecord(); },
+         DataSetState::Browse, 3, 1, false},
+        {"afterDelete", &Query::afterDelete, [](Query& q) { q.deleteRecord(); },
+         DataSetState::Browse, 2, 1, true},
+        {"beforeClose", &Query::beforeClose, [](Query& q) { q.close(); }, DataSetState::Browse, 3,
+         1, false},
+        {"afterEdit", &Query::afterEdit, [](Query& q) { q.edit(); }, DataSetState::Edit, 3, 1,
+         false},
+        {"afterPost", &Query::afterPost,
+         [](Query& q) {
+             q.fieldByName("NOME").setAsString("x");
+             q.post();
+         },
+         DataSetState::Browse, 3, 1, true},
+        {"afterCancel", &Query::afterCancel,
+         [](Query& q) {
+             q.insert();
+             q.cancel();
+         },
+         DataSetState::Browse, 3, 1, false},
+        {"afterScroll", &Query::afterScroll, [](Query& q) { q.next(); }, DataSetState::Browse, 3,
+         2, false},
+        {"afterOpen", &Query::afterOpen,
+         [](Query& q) {
+             q.close();
+             q.open();
+         },
+         DataSetState::Browse, 3, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        q->close();
+        q->open();
+        (*q).*c.event = [](Query&) { dataset::abortSilently(); };
+        EXPECT_THROW(c.operation(*q), dataset::Abort);
+        (*q).*c.event = nullptr;
+        EXPECT_EQ(q->state(), c.state);
+        EXPECT_EQ(q->recordCount(), c.recordCount);
+        EXPECT_EQ(q->recNo(), c.recNo);
+        EXPECT_EQ(q->updatesPending(), c.pending);
+        q->cancel();
+        q->cancelUpdates();
+    }
+}
