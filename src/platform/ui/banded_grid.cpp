@@ -58,7 +58,12 @@ BandedGrid::BandedGrid(QWidget* parent) : QTableView(parent), d(std::make_unique
     connect(d->model, &QAbstractItemModel::modelReset, this, &BandedGrid::followQueryCurrentRow);
 }
 
-BandedGrid::~BandedGrid() = default;
+BandedGrid::~BandedGrid() {
+    // The rows and the query must not reach a grid that is half destroyed.
+    disconnect(d->model, nullptr, this, nullptr);
+    if (d->source)
+        disconnect(d->source, nullptr, this, nullptr);
+}
 
 void BandedGrid::setDataSource(dataset::DataSource* source) {
     if (d->source)

@@ -326,26 +326,32 @@ void GridItemDelegate::paintCheckBox(QPainter* painter, const QStyleOptionViewIt
 void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     GridColumn* column = columnOf(index);
+    const QueryTableModel* model = grid_->tableModel();
+    // One run of the cell-style callback per painted cell.
+    const CellStyle style = model->cellStyle(index.row(), index.column());
+    struct Loan {
+        const QueryTableModel* model;
+        ~Loan() { model->lendPaintStyle(nullptr); }
+    } loan{model};
+    model->lendPaintStyle(&style);
+
     if (column && column->editorKind() == GridEditorKind::CheckBox) {
         paintCheckBox(painter, option, index);
         return;
     }
-    const QVariant background = index.data(Qt::BackgroundRole);
-    const QVariant foreground = index.data(Qt::ForegroundRole);
-    if (!background.isValid() && !foreground.isValid()) {
+    if (!style.background.isValid() && !style.textColor.isValid()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
     // The cell-style callback decides the colours, the focused row's included.
     QStyleOptionViewItem opt = option;
-    if (background.isValid()) {
-        painter->fillRect(opt.rect, background.value<QColor>());
+    if (style.background.isValid()) {
+        painter->fillRect(opt.rect, style.background);
         opt.state &= ~QStyle::State_Selected;
     }
-    if (foreground.isValid()) {
-        const QColor color = foreground.value<QColor>();
-        opt.palette.setColor(QPalette::Text, color);
-        opt.palette.setColor(QPalette::HighlightedText, color);
+    if (style.textColor.isValid()) {
+        opt.palette.setColor(QPalette::Text, style.textColor);
+        opt.palette.setColor(QPalette::HighlightedText, style.textColor);
     }
     QStyledItemDelegate::paint(painter, opt, index);
 }

@@ -154,9 +154,9 @@ QString QueryTableModel::displayTextAt(int row, int column) const {
     if (!q || field < 0 || row < 0 || row >= rowCount_ || !q->isActive() || row >= q->recordCount())
         return {};
     const Column& c = columns_[column];
-    if (c.lookup)
-        return c.lookup->displayTextOfKey(q->valueAt(row, field));
-    return c.upperCase ? q->displayTextAt(row, field).toUpper() : q->displayTextAt(row, field);
+    QString text = c.lookup ? c.lookup->displayTextOfKey(q->valueAt(row, field))
+                            : q->displayTextAt(row, field);
+    return c.upperCase ? std::move(text).toUpper() : text;
 }
 
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
@@ -181,7 +181,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
     case Qt::FontRole: {
         if (!style_)
             return {};
-        const CellStyle style = cellStyle(index.row(), index.column());
+        const CellStyle style = lentStyle_ ? *lentStyle_ : cellStyle(index.row(), index.column());
         if (role == Qt::ForegroundRole)
             return style.textColor.isValid() ? QVariant(style.textColor) : QVariant();
         if (role == Qt::BackgroundRole)

@@ -63,6 +63,9 @@ public:
     using StyleCallback = std::function<void(int row, int column, CellStyle&)>;
     void setStyleCallback(StyleCallback callback);
     CellStyle cellStyle(int row, int column) const;
+    // While a cell is painted its delegate works the style out once and lends it here, so the
+    // style roles asked during that paint do not run the callback again (nullptr: no loan).
+    void lendPaintStyle(const CellStyle* style) const { lentStyle_ = style; }
 
     // While frozen the model ignores the query and keeps its row count; thaw() resets it once.
     void freeze();
@@ -95,6 +98,7 @@ private:
     QVector<Column> columns_;
     QVector<int> fieldIndexes_;
     StyleCallback style_;
+    mutable const CellStyle* lentStyle_ = nullptr;
     int frozen_ = 0;
     bool layoutMissed_ = false; // the query's rows changed while frozen
     bool dataMissed_ = false;   // values changed while frozen
