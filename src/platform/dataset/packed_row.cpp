@@ -15,6 +15,8 @@ using engine::ValueType;
 // type it was declared with). Offsets are 16-bit when the payload allows it.
 namespace {
 constexpr std::uint8_t kNullBit = 0x80;
+// In the width byte: a block cut from a RowArena, which the row must not free.
+constexpr std::uint8_t kArenaBit = 0x80;
 constexpr std::size_t kHeader = 3;
 
 std::uint16_t readU16(const std::byte* p) {
@@ -33,9 +35,13 @@ std::int64_t readI64(const std::byte* p) {
     return v;
 }
 
+int widthOf(const std::byte* data) {
+    return static_cast<int>(static_cast<std::uint8_t>(data[2]) & static_cast<std::uint8_t>(~kArenaBit));
+}
+
 std::size_t blockSize(const std::byte* data) {
     const int n = readU16(data);
-    const int width = static_cast<int>(data[2]);
+    const int width = widthOf(data);
     const std::size_t header = kHeader + n + static_cast<std::size_t>(n) * width;
     if (n == 0)
         return header;
@@ -44,6 +50,29 @@ std::size_t blockSize(const std::byte* data) {
 }
 } // namespace
 
+std::byte* RowArena::allocate(std::size_t size) {
+    if (size > kChunkSize / 8)
+        return nullptr;
+    if (used_ + size > kChunkSize) {
+        chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kChunkSize));
+        used_ = 0;
+    }
+    std::byte* block = chunks_.back().get() + used_;
+    used_ += size;
+    return block;
+}
+
+void RowArena::clear() {
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    used_ = kChunkSize;
+}
+
+PackedRow::~PackedRow() {
+    if (data_ && !inArena())
+        delete[] data_;
+}
+
 PackedRow::PackedRow(const PackedRow& other) {
     *this = other;
 }
@@ -51,14 +80,30 @@ PackedRow::PackedRow(const PackedRow& other) {
 PackedRow& PackedRow::operator=(const PackedRow& other) {
     if (this == &other)
         return *this;
-    if (!other.data_) {
-        data_.reset();
-        return *this;
+    PackedRow copy;
+    if (other.data_) {
+        const std::size_t size = blockSize(other.data_);
+        copy.data_ = new std::byte[size];
+        std::memcpy(copy.data_, other.data_, size);
+        copy.data_[2] = static_cast<std::byte>(widthOf(other.data_));
     }
-    const std::size_t size = blockSize(other.data_.get());
-    data_ = std::make_unique_for_overwrite<std::byte[]>(size);
-    std::memcpy(data_.get(), other.data_.get(), size);
+    return *this = std::move(copy);
+}
+
+PackedRow& PackedRow::operator=(PackedRow&& other) noexcept {
+    if (this != &other) {
+        PackedRow old(std::move(*this));
+        data_ = std::exchange(other.data_, nullptr);
+    }
     return *this;
+}
+
+bool PackedRow::inArena() const {
+    return data_ && (static_cast<std::uint8_t>(data_[2]) & kArenaBit) != 0;
+}
+
+int PackedRow::offsetWidth() const {
+    return widthOf(data_);
 }
 
 PackedRow PackedRow::pack(const std::vector<Value>& cells) {
@@ -69,17 +114,17 @@ PackedRow PackedRow::pack(const std::vector<Value>& cells) {
 }
 
 int PackedRow::columnCount() const {
-    return data_ ? readU16(data_.get()) : 0;
+    return data_ ? readU16(data_) : 0;
 }
 
 std::size_t PackedRow::byteSize() const {
-    return data_ ? blockSize(data_.get()) : 0;
+    return data_ ? blockSize(data_) : 0;
 }
 
 std::size_t PackedRow::payloadEnd(int column) const {
-    const int n = readU16(data_.get());
-    const int width = static_cast<int>(data_[2]);
-    const std::byte* p = data_.get() + kHeader + n + static_cast<std::size_t>(column) * width;
+    const int n = readU16(data_);
+    const int width = offsetWidth();
+    const std::byte* p = data_ + kHeader + n + static_cast<std::size_t>(column) * width;
     return width == 2 ? readU16(p) : readU32(p);
 }
 
@@ -104,9 +149,9 @@ Value PackedRow::value(int column) const {
     const auto type = static_cast<ValueType>(tag & 0x7f);
     if (tag & kNullBit)
         return Value::null(type);
-    const int n = readU16(data_.get());
-    const int width = static_cast<int>(data_[2]);
-    const std::byte* payload = data_.get() + kHeader + n + static_cast<std::size_t>(n) * width;
+    const int n = readU16(data_);
+    const int width = offsetWidth();
+    const std::byte* payload = data_ + kHeader + n + static_cast<std::size_t>(n) * width;
     const std::size_t begin = payloadBegin(column);
     switch (type) {
     case ValueType::Integer:
@@ -171,17 +216,20 @@ void PackedRowBuilder::add(const Value& value) {
     ends_.push_back(static_cast<std::uint32_t>(payload_.size()));
 }
 
-PackedRow PackedRowBuilder::finish() {
+PackedRow PackedRowBuilder::finish(RowArena* arena) {
     const std::size_t n = tags_.size();
     if (n > 0xffff)
         throw DataSetError("Too many columns");
     const int width = payload_.size() <= 0xffff ? 2 : 4;
     const std::size_t size = kHeader + n + n * width + payload_.size();
-    auto data = std::make_unique_for_overwrite<std::byte[]>(size);
+    std::byte* data = arena ? arena->allocate(size) : nullptr;
+    const bool fromArena = data != nullptr;
+    if (!data)
+        data = new std::byte[size];
     const auto count = static_cast<std::uint16_t>(n);
-    std::memcpy(data.get(), &count, sizeof count);
-    data[2] = static_cast<std::byte>(width);
-    std::byte* p = data.get() + kHeader;
+    std::memcpy(data, &count, sizeof count);
+    data[2] = static_cast<std::byte>(width | (fromArena ? kArenaBit : 0));
+    std::byte* p = data + kHeader;
     std::memcpy(p, tags_.data(), n);
     p += n;
     for (std::uint32_t end : ends_) {
@@ -198,7 +246,7 @@ PackedRow PackedRowBuilder::finish() {
     tags_.clear();
     ends_.clear();
     payload_.clear();
-    return PackedRow(std::move(data));
+    return PackedRow(data);
 }
 
 } // namespace vorna::dataset

@@ -10,17 +10,33 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorna::dataset {
 
+// Large blocks from which the rows of one reading are cut: one allocation per 64 KiB instead
+// of one per row, all released together when the reading ends.
+class RowArena {
+public:
+    std::byte* allocate(std::size_t size); // nullptr when the row is too big for a chunk
+    void clear();
+    std::size_t bytesReserved() const { return chunks_.size() * kChunkSize; }
+
+private:
+    static constexpr std::size_t kChunkSize = 64 * 1024;
+    std::vector<std::unique_ptr<std::byte[]>> chunks_;
+    std::size_t used_ = kChunkSize;
+};
+
 class PackedRow {
 public:
     PackedRow() = default;
-    PackedRow(const PackedRow& other);
+    ~PackedRow();
+    PackedRow(const PackedRow& other); // a copy always owns its block
     PackedRow& operator=(const PackedRow& other);
-    PackedRow(PackedRow&&) noexcept = default;
-    PackedRow& operator=(PackedRow&&) noexcept = default;
+    PackedRow(PackedRow&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+    PackedRow& operator=(PackedRow&& other) noexcept;
 
     static PackedRow pack(const std::vector<engine::Value>& cells);
 
@@ -33,20 +49,23 @@ public:
     std::vector<engine::Value> unpack() const;
     // Bytes held by this row's block.
     std::size_t byteSize() const;
+    bool inArena() const; // cut from a RowArena, which must outlive it
 
 private:
     friend class PackedRowBuilder;
-    explicit PackedRow(std::unique_ptr<std::byte[]> data) : data_(std::move(data)) {}
+    explicit PackedRow(std::byte* data) : data_(data) {}
     std::size_t payloadBegin(int column) const;
     std::size_t payloadEnd(int column) const;
-    std::unique_ptr<std::byte[]> data_;
+    int offsetWidth() const;
+    std::byte* data_ = nullptr;
 };
 
 // Packs cells one by one into a reusable buffer; finish() makes one exact-size block.
 class PackedRowBuilder {
 public:
     void add(const engine::Value& value);
-    PackedRow finish(); // and starts over
+    // The packed row, cut from `arena` when given (and the row fits), and starts over.
+    PackedRow finish(RowArena* arena = nullptr);
 
 private:
     std::vector<std::uint8_t> tags_;

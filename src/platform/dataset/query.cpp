@@ -140,7 +140,7 @@ void Query::readRows(engine::Connection& connection) {
                     d->columns[i].type = v.type();
                 builder.add(v);
             }
-            d->rows.appendRead(builder.finish());
+            d->rows.appendRead(builder.finish(&d->rows.arena()));
         }
     } catch (...) {
         d->rows.clear();

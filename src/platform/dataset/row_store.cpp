@@ -7,6 +7,7 @@ namespace vorna::dataset {
 void RowStore::clear() {
     rows_.clear();
     rows_.shrink_to_fit();
+    arena_.clear();
     visibleMap_.clear();
     deletedCount_ = 0;
     // nextId_ keeps counting: a row read again is a new row, so old bookmarks cannot match it.
@@ -143,12 +144,11 @@ std::size_t RowStore::memoryUsage() const {
     // Blocks as allocated, with a typical allocator overhead of 16 bytes per block.
     constexpr std::size_t kBlockOverhead = 16;
     std::size_t total = rows_.capacity() * sizeof(StoredRow) +
-                        visibleMap_.capacity() * sizeof(std::uint32_t);
+                        visibleMap_.capacity() * sizeof(std::uint32_t) + arena_.bytesReserved();
     for (const StoredRow& r : rows_) {
-        if (!r.values.empty())
-            total += r.values.byteSize() + kBlockOverhead;
-        if (!r.original.empty())
-            total += r.original.byteSize() + kBlockOverhead;
+        for (const PackedRow* block : {&r.values, &r.original})
+            if (!block->empty() && !block->inArena())
+                total += block->byteSize() + kBlockOverhead;
     }
     return total;
 }

@@ -46,12 +46,14 @@ public:
     void revert(); // inserted rows go, modified rows get their values back, deleted rows return
 
     std::size_t memoryUsage() const;
+    RowArena& arena() { return arena_; } // where the rows of the current reading are cut
     std::uint64_t nextId() const { return nextId_ + 1; } // the id the next new row gets
 
 private:
     void rebuildVisible();
     int physical(int row) const { return visibleMap_.empty() ? row : static_cast<int>(visibleMap_[row]); }
 
+    RowArena arena_; // declared first: the rows cut from it go before it does
     std::vector<StoredRow> rows_;
     // Physical index of each visible row; empty while no row is deleted (then they coincide).
     std::vector<std::uint32_t> visibleMap_;
