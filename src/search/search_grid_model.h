@@ -3,6 +3,8 @@
 // and a per-row text colour. Values are read in place from the query's rows.
 #pragma once
 
+#include "platform/dataset/query.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
@@ -10,10 +12,6 @@
 #include <QVector>
 
 #include <functional>
-
-namespace vorna::dataset {
-class Query;
-}
 
 namespace vorna::search {
 
