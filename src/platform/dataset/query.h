@@ -180,7 +180,7 @@ private:
     void readRows(engine::Connection& connection);
     void checkBrowseMode(); // posts a modified row being edited, drops an untouched one
     void moveTo(int row);
-    void startInsert(int row);
+    void startInsert(bool atEnd);
     void setFieldValue(int column, const Value& v);
     ChangeToWrite changeOf(const StoredRow& row, UpdateStatus kind) const;
     void writeOne(const ChangeToWrite& change);

@@ -9,8 +9,9 @@
 
 namespace vorna::dataset {
 
-void Query::startInsert(int row) {
-    checkBrowseMode();
+void Query::startInsert(bool atEnd) {
+    checkBrowseMode(); // may post, and a post handler may read the query again
+    int row = atEnd ? d->rows.visibleCount() : std::max(d->current, 0);
     d->buffer.clear();
     for (int i = 0; i < fieldCount(); ++i)
         d->buffer.push_back(d->typedNull(i));
@@ -30,12 +31,12 @@ void Query::startInsert(int row) {
 
 void Query::insert() {
     checkActive();
-    startInsert(std::max(d->current, 0));
+    startInsert(false);
 }
 
 void Query::append() {
     checkActive();
-    startInsert(d->rows.visibleCount());
+    startInsert(true);
 }
 
 void Query::edit() {
