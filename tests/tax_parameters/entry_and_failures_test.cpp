@@ -1,0 +1,141 @@
+// The entry point with its clock check, and the failures of a save: a locked database, a
+// missing sequence.
+#include "screen_driver.h"
+
+#include "platform/dataset/database.h"
+#include "platform/engine/catalog.h"
+
+#include <QDateTime>
+#include <QThread>
+
+namespace vorna::testing {
+namespace {
+
+using tax::Tax;
+
+class EntryPoint : public ScreenTest {
+protected:
+    void TearDown() override {
+        for (auto* f : opened)
+            delete f.data();
+        ScreenTest::TearDown();
+    }
+    // The server clock shifted by `seconds`; waits for the start of a second so that the two
+    // readings of the clock fall within the same second.
+    void serverClockOffset(std::int64_t seconds) {
+        engine::catalog::setSysdateOffset(host(), seconds);
+        while (QTime::currentTime().msec() > 200)
+            QThread::msleep(5);
+    }
+    // Opens modally; returns whether the form was shown and the warnings seen.
+    bool openModal(QStringList& warnings) {
+        bool shown = false;
+        auto watch = whenModal([&](QWidget* w) {
+            if (auto* f = qobject_cast<tax::TF_ParametrosIBS_CBS_IS*>(w)) {
+                shown = true;
+                QTest::mouseClick(f->B_Sair, Qt::LeftButton);
+            } else {
+                warnings << messageBoxText(w);
+                clickButton(w, "OK");
+            }
+        });
+        tax::abreParametros(true);
+        return shown;
+    }
+    QList<QPointer<tax::TF_ParametrosIBS_CBS_IS>> opened;
+};
+
+TEST_F(EntryPoint, ExactlyThreeHoursEitherWayOpens) {
+    for (std::int64_t offset : {3 * 3600, -3 * 3600}) {
+        serverClockOffset(offset);
+        QStringList warnings;
+        EXPECT_TRUE(openModal(warnings)) << offset;
+        EXPECT_TRUE(warnings.isEmpty()) << offset;
+        // A modal form is gone once the call returns.
+        EXPECT_TRUE(tax::F_ParametrosIBS_CBS_IS.isNull());
+    }
+}
+
+TEST_F(EntryPoint, OneSecondMoreIsRefused) {
+    for (std::int64_t offset : {3 * 3600 + 1, -3 * 3600 - 1}) {
+        serverClockOffset(offset);
+        QStringList warnings;
+        EXPECT_FALSE(openModal(warnings)) << offset;
+        EXPECT_EQ(warnings, QStringList{QStringLiteral(
+                                "Data/hora do servidor é muito diferente do computador local.")});
+        EXPECT_TRUE(tax::F_ParametrosIBS_CBS_IS.isNull());
+    }
+}
+
+TEST_F(EntryPoint, NonModalFormsAccumulateWhateverTheClock) {
+    serverClockOffset(24 * 3600);
+    tax::abreParametros(false);
+    QPointer<tax::TF_ParametrosIBS_CBS_IS> first = tax::F_ParametrosIBS_CBS_IS;
+    tax::abreParametros(false);
+    QPointer<tax::TF_ParametrosIBS_CBS_IS> second = tax::F_ParametrosIBS_CBS_IS;
+    opened << first << second;
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+class SaveFailures : public ScreenTest {
+protected:
+    TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
+
+    void newLevel5Rule(const QString& uf) {
+        click("Btn_NovoIBS");
+        pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(5));
+        typeIntoCell(Tax::IBS, "UF_DESTINO", uf);
+        pickFromList(Tax::IBS, "ID_CCLASSTRIB", engine::Value(1));
+        typeIntoCell(Tax::IBS, "ALIQUOTA_UF", "12,5");
+    }
+};
+
+TEST_F(SaveFailures, LockedDatabaseRollsBackAndKeepsTheRowInEditing) {
+    openScreen();
+    database->connection().setBusyTimeoutMs(100);
+    newLevel5Rule("BA");
+    const std::int64_t key = field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger();
+
+    auto other = temp->openAnother();
+    other->begin(); // another session holds the write lock
+    click("Btn_GravarIBS");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains("locked")) << errors.first().toStdString();
+    EXPECT_FALSE(database->inTransaction());
+    EXPECT_NE(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger(), key);
+    EXPECT_EQ(field(Tax::IBS, "UF_DESTINO").asString(), "BA");
+    EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_UF").asFloat(), 12.5);
+    EXPECT_TRUE(button("Btn_GravarIBS")->isEnabled());
+    other->rollback();
+
+    errors.clear();
+    click("Btn_GravarIBS");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = " + std::to_string(key) +
+                                                    " and uf_destino = 'BA' and aliquota_uf = 12.5"),
+              1);
+    EXPECT_EQ(count("vorna_fis.parametros_ibs"), 5);
+}
+
+TEST_F(SaveFailures, MissingSequenceLeavesTheNewRowForCancel) {
+    host().execute("delete from vorna_engine_sequence where name = 'VORNA_FIS.SQ_PARAMETROS_IBS'");
+    openScreen();
+    click("Btn_NovoIBS");
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "Sequence VORNA_FIS.SQ_PARAMETROS_IBS não existe!")});
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Insert);
+    EXPECT_TRUE(field(Tax::IBS, "ID_PARAMETROS_IBS").isNull());
+    click("Btb_CancelarIBS");
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(query(Tax::IBS)->recordCount(), 4);
+}
+
+} // namespace
+} // namespace vorna::testing

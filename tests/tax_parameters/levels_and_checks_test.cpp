@@ -1,0 +1,204 @@
+// The level rule on the grids, the checks before posting with their focus, and the conflict
+// check, driven through the screen.
+#include "screen_driver.h"
+
+namespace vorna::testing {
+namespace {
+
+using tax::Tax;
+
+class LevelsAndChecks : public ScreenTest {
+protected:
+    TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
+
+    QStringList editableKeys(Tax t) {
+        QStringList names;
+        for (const char* n : {"UF_DESTINO", "MUNICIPIO_DESTINO", "ID_CNAE", "ID_CLASSIFICACAO_FISCAL"})
+            if (column(t, n)->isEditable())
+                names << n;
+        return names;
+    }
+    // Keys the editors of the search columns would fill.
+    void fillAllKeys(Tax t) {
+        field(t, "UF_DESTINO").setAsString("SP");
+        field(t, "MUNICIPIO_DESTINO").setAsFloat(3550308);
+        field(t, "DESCRICAO_MUNICIPIO_DESTINO").setAsString(QStringLiteral("São Paulo"));
+        field(t, "ID_CNAE").setAsFloat(1011201);
+        field(t, "ID_CLASSIFICACAO_FISCAL").setAsFloat(2011000);
+        field(t, "CODIGO_NCM").setAsString("02011000");
+    }
+    // A warning is awaited; returns its text.
+    QString saveExpectingWarning(Tax t) {
+        auto log = answerMessageBoxes({"OK"});
+        click(t == Tax::IBS ? "Btn_GravarIBS" : "Btn_GravarCBS");
+        return log->texts.value(0);
+    }
+};
+
+TEST_F(LevelsAndChecks, LevelChangeClearsTheKeysItDoesNotUse) {
+    openScreen();
+    click("Btn_NovoIBS");
+    EXPECT_TRUE(editableKeys(Tax::IBS).isEmpty()); // no level yet
+    pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(1));
+    EXPECT_EQ(editableKeys(Tax::IBS),
+              (QStringList{"UF_DESTINO", "MUNICIPIO_DESTINO", "ID_CNAE", "ID_CLASSIFICACAO_FISCAL"}));
+    fillAllKeys(Tax::IBS);
+    pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(5));
+    EXPECT_EQ(field(Tax::IBS, "UF_DESTINO").asString(), "SP");
+    EXPECT_TRUE(field(Tax::IBS, "MUNICIPIO_DESTINO").isNull());
+    EXPECT_TRUE(field(Tax::IBS, "DESCRICAO_MUNICIPIO_DESTINO").isNull());
+    EXPECT_TRUE(field(Tax::IBS, "ID_CNAE").isNull());
+    EXPECT_TRUE(field(Tax::IBS, "ID_CLASSIFICACAO_FISCAL").isNull());
+    EXPECT_TRUE(field(Tax::IBS, "CODIGO_NCM").isNull());
+    EXPECT_EQ(focusedColumn(Tax::IBS), "View_IBSUF_DESTINO");
+    EXPECT_EQ(editableKeys(Tax::IBS), QStringList{"UF_DESTINO"});
+    pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(6));
+    EXPECT_TRUE(field(Tax::IBS, "UF_DESTINO").isNull());
+    EXPECT_TRUE(editableKeys(Tax::IBS).isEmpty());
+    EXPECT_EQ(focusedColumn(Tax::IBS), "View_IBSDATA_INICIAL_VIGENCIA");
+    click("Btb_CancelarIBS");
+    EXPECT_TRUE(editableKeys(Tax::IBS).isEmpty());
+}
+
+TEST_F(LevelsAndChecks, CbsStateOfLevelSixIsKeptAndOptional) {
+    openScreen();
+    clickTab(1);
+    click("Btn_NovoCBS");
+    pickFromList(Tax::CBS, "DESCRICAO_REGRA_NIVEL", engine::Value(2));
+    typeIntoCell(Tax::CBS, "UF_DESTINO", "MG");
+    pickFromList(Tax::CBS, "DESCRICAO_REGRA_NIVEL", engine::Value(6));
+    EXPECT_EQ(field(Tax::CBS, "UF_DESTINO").asString(), "MG");
+    EXPECT_EQ(editableKeys(Tax::CBS), QStringList{"UF_DESTINO"});
+    EXPECT_EQ(focusedColumn(Tax::CBS), "View_CBSDATA_INICIAL_VIGENCIA");
+    pickFromList(Tax::CBS, "DESCRICAO_REGRA_NIVEL", engine::Value(3));
+    EXPECT_TRUE(field(Tax::CBS, "UF_DESTINO").isNull());
+    EXPECT_EQ(focusedColumn(Tax::CBS), "View_CBSID_CNAE");
+    pickFromList(Tax::CBS, "DESCRICAO_REGRA_NIVEL", engine::Value(4));
+    EXPECT_EQ(focusedColumn(Tax::CBS), "View_CBSID_CLASSIFICACAO_FISCAL");
+}
+
+TEST_F(LevelsAndChecks, ModifyOfALevelOneRuleLeavesTheKeysReadOnly) {
+    openScreen();
+    grid(Tax::IBS)->setFocusedRow(0); // rule 4, level 1
+    click("Btn_ModificaIBS");
+    EXPECT_TRUE(editableKeys(Tax::IBS).isEmpty());
+    EXPECT_EQ(field(Tax::IBS, "UF_DESTINO").asString(), "SP");
+    click("Btb_CancelarIBS");
+}
+
+struct CheckCase {
+    const char* name;
+    Tax tax;
+    int level;
+    const char* uf; // typed, "" for none
+    std::int64_t cclasstrib; // 0 for none
+    const char* message;
+    const char* focus;
+};
+
+class CheckMessages : public LevelsAndChecks, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(CheckMessages, MessageFocusAndRowKept) {
+    openScreen();
+    const CheckCase& c = GetParam();
+    if (c.tax == Tax::CBS)
+        clickTab(1);
+    click(c.tax == Tax::IBS ? "Btn_NovoIBS" : "Btn_NovoCBS");
+    if (c.level)
+        pickFromList(c.tax, "DESCRICAO_REGRA_NIVEL", engine::Value(c.level));
+    if (*c.uf)
+        typeIntoCell(c.tax, "UF_DESTINO", c.uf);
+    if (c.cclasstrib)
+        pickFromList(c.tax, c.tax == Tax::IBS ? "ID_CCLASSTRIB" : "ID_cCLASSTRIB",
+                     engine::Value(c.cclasstrib));
+    EXPECT_EQ(saveExpectingWarning(c.tax), QString::fromUtf8(c.message));
+    EXPECT_EQ(query(c.tax)->state(), dataset::DataSetState::Insert);
+    EXPECT_EQ(focusedColumn(c.tax), QString(c.focus));
+    EXPECT_TRUE(button(c.tax == Tax::IBS ? "Btn_GravarIBS" : "Btn_GravarCBS")->isEnabled());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckMessages,
+    ::testing::Values(
+        CheckCase{"no_level", Tax::IBS, 0, "", 0, "É obrigatório informar o campo \"Regra\"",
+                  "View_IBSDESCRICAO_REGRA_NIVEL"},
+        CheckCase{"ibs_level4_no_cnae", Tax::IBS, 4, "SP", 1,
+                  "É obrigatório informar o campo \"CNAE\"", "View_IBSID_CNAE"},
+        CheckCase{"cbs_level2_no_state", Tax::CBS, 2, "", 1,
+                  "É obrigatório informar o campo \"UF Destino\"", "View_CBSUF_DESTINO"},
+        CheckCase{"cbs_level1_no_city", Tax::CBS, 1, "SP", 1,
+                  "É obrigatório informar o campo \"Município Destino\"",
+                  "View_CBSMUNICIPIO_DESTINO"},
+        CheckCase{"ibs_level3_no_ncm", Tax::IBS, 3, "SP", 1,
+                  "É obrigatório informar o campo \"NCM\"", "View_IBSID_CLASSIFICACAO_FISCAL"},
+        CheckCase{"ibs_no_classtrib", Tax::IBS, 6, "", 0,
+                  "É obrigatório informar o campo \"cClassTrib\"", "View_IBSID_CCLASSTRIB"},
+        CheckCase{"cbs_no_classtrib", Tax::CBS, 7, "", 0,
+                  "É obrigatório informar o campo \"cClassTrib\"", "View_CBSID_cCLASSTRIB"},
+        // The example rules hold a level-5 SP rule from 2026 without a last day.
+        CheckCase{"conflict", Tax::IBS, 5, "SP", 1,
+                  "Esta regra está em conflito com uma regra já existente.",
+                  "View_IBSALIQUOTA_UF"}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LevelsAndChecks, RateLimitMakesTheTaxTabActive) {
+    openScreen();
+    click("Btn_NovoIBS");
+    pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(5));
+    typeIntoCell(Tax::IBS, "UF_DESTINO", "MG");
+    pickFromList(Tax::IBS, "ID_CCLASSTRIB", engine::Value(1));
+    typeIntoCell(Tax::IBS, "ALIQUOTA_UF", "100.0001");
+    clickTab(2); // the row stays new while another tab is shown
+    auto log = answerMessageBoxes({"OK"});
+    form->Btn_GravarIBSClick();
+    EXPECT_EQ(log->texts, QStringList{QStringLiteral(
+                              "O valor informado para o campo Alíq. UF (%) não pode ser maior "
+                              "que 100%.")});
+    EXPECT_EQ(form->PgC_Parametros->currentWidget(), form->TbS_IBS);
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Insert); // not re-read
+    EXPECT_EQ(focusedColumn(Tax::IBS), "View_IBSALIQUOTA_UF");
+
+    typeIntoCell(Tax::IBS, "ALIQUOTA_UF", "100");
+    click("Btn_GravarIBS");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "uf_destino = 'MG' and aliquota_uf = 100"), 1);
+}
+
+TEST_F(LevelsAndChecks, ChangingOnlyTheRatesDoesNotConflictWithItself) {
+    openScreen();
+    grid(Tax::IBS)->setFocusedRow(2); // rule 2, level 5 SP
+    click("Btn_ModificaIBS");
+    typeIntoCell(Tax::IBS, "ALIQUOTA_UF", "0,2");
+    click("Btn_GravarIBS");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2 and aliquota_uf = 0.2"), 1);
+}
+
+TEST_F(LevelsAndChecks, CreationStampIsSetAgainWhenMissing) {
+    host().execute("update vorna_fis.parametros_ibs set usuario_criacao = null, data_criacao = "
+                   "null where id_parametros_ibs = 2");
+    openScreen();
+    grid(Tax::IBS)->setFocusedRow(2);
+    click("Btn_ModificaIBS");
+    click("Btn_GravarIBS");
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2 and usuario_criacao = "
+                                                "'VORNA_TESTE' and data_criacao is not null"),
+              1);
+}
+
+TEST_F(LevelsAndChecks, RateThatIsNotANumberChangesNothing) {
+    openScreen();
+    grid(Tax::IBS)->setFocusedRow(2);
+    click("Btn_ModificaIBS");
+    const double before = field(Tax::IBS, "ALIQUOTA_UF").asFloat();
+    const double total = field(Tax::IBS, "ALIQUOTA_TOTAL").asFloat();
+    typeIntoCell(Tax::IBS, "ALIQUOTA_UF", "dez");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_UF").asFloat(), before);
+    EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_TOTAL").asFloat(), total);
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Edit);
+}
+
+} // namespace
+} // namespace vorna::testing

@@ -1,0 +1,138 @@
+// Marking rules one by one and in bulk, and what a later apply writes for the marks.
+#include "screen_driver.h"
+
+#include "tax_parameters/wait_panel.h"
+
+#include <QTimer>
+
+namespace vorna::testing {
+namespace {
+
+using tax::Tax;
+
+class Selection : public ScreenTest {
+protected:
+    TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
+
+    QString marks(Tax t) {
+        QString s;
+        dataset::Query* q = query(t);
+        const int sel = q->fieldIndex("SELECIONADO");
+        for (int row = 0; row < q->recordCount(); ++row)
+            s += q->displayTextAt(row, sel);
+        return s;
+    }
+    void toggle(Tax t, int row) {
+        grid(t)->setFocusedRow(row);
+        focusCell(t, "SELECIONADO");
+        QTest::keyClick(grid(t), Qt::Key_Space);
+    }
+    // The wait text shown while the bulk loop runs.
+    QString bulk(const QString& buttonName) {
+        QString seen;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            if (form->Pn_StatusMensagem->isVisible())
+                seen = form->Pn_StatusMensagem->text();
+        });
+        probe.start(0);
+        click(buttonName);
+        return seen;
+    }
+    std::int64_t stamped() {
+        return count("vorna_fis.parametros_ibs", "usuario_alteracao = 'VORNA_TESTE'");
+    }
+};
+
+TEST_F(Selection, CheckBoxPostsTheMarkIntoTheCacheOnly) {
+    openScreen();
+    toggle(Tax::IBS, 1);
+    EXPECT_EQ(marks(Tax::IBS), "0100");
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_TRUE(query(Tax::IBS)->updatesPending());
+    EXPECT_FALSE(form->V_Selecao);
+    EXPECT_EQ(stamped(), 0); // nothing written
+    // The row was stamped in memory by the edit.
+    EXPECT_EQ(field(Tax::IBS, "USUARIO_ALTERACAO").asString(), "VORNA_TESTE");
+    toggle(Tax::IBS, 1);
+    EXPECT_EQ(marks(Tax::IBS), "0000");
+}
+
+TEST_F(Selection, BulkButtonsMarkWithTheirWaitTexts) {
+    openScreen();
+    toggle(Tax::IBS, 2);
+    EXPECT_EQ(bulk("b_SelecionarTodos_ICMS"), "Aguarde Selecioando registro IBS ...");
+    EXPECT_EQ(marks(Tax::IBS), "1111");
+    EXPECT_FALSE(form->Pn_StatusMensagem->isVisible());
+    EXPECT_EQ(bulk("b_InverterSelecao_ICMS"),
+              QStringLiteral("Aguarde Invertendo seleção de registro IBS..."));
+    EXPECT_EQ(marks(Tax::IBS), "0000");
+    toggle(Tax::IBS, 0);
+    EXPECT_EQ(bulk("b_InverterSelecao_ICMS"),
+              QStringLiteral("Aguarde Invertendo seleção de registro IBS..."));
+    EXPECT_EQ(marks(Tax::IBS), "0111");
+    EXPECT_EQ(bulk("b_DesmarcarTodos_ICMS"), "Aguarde Desmarcando registro IBS...");
+    EXPECT_EQ(marks(Tax::IBS), "0000");
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(stamped(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(Selection, CbsButtonsWorkOnTheCbsGrid) {
+    openScreen();
+    clickTab(1);
+    EXPECT_EQ(bulk("SpeedButton1"), "Aguarde Selecioando registro CBS ...");
+    EXPECT_EQ(marks(Tax::CBS), "111");
+    EXPECT_EQ(form->contaMarcados(), 3);
+    EXPECT_EQ(marks(Tax::IBS), "0000");
+}
+
+TEST_F(Selection, SavingAnotherRuleWritesThePendingMarksAndClearsThem) {
+    openScreen();
+    toggle(Tax::IBS, 0); // rule 4
+    toggle(Tax::IBS, 3); // rule 1
+    grid(Tax::IBS)->setFocusedRow(2); // rule 2
+    click("Btn_ModificaIBS");
+    typeIntoCell(Tax::IBS, "ALIQUOTA_MUNICIPIO", "1");
+    click("Btn_GravarIBS");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "usuario_alteracao = 'VORNA_TESTE' and "
+                                                "id_parametros_ibs in (1, 2, 4)"),
+              3);
+    EXPECT_EQ(stamped(), 3);
+    EXPECT_EQ(marks(Tax::IBS), "0000");
+    EXPECT_FALSE(query(Tax::IBS)->updatesPending());
+}
+
+TEST_F(Selection, InvertingTwiceLeavesOnePendingChangePerRow) {
+    openScreen();
+    bulk("b_InverterSelecao_ICMS");
+    bulk("b_InverterSelecao_ICMS");
+    EXPECT_EQ(marks(Tax::IBS), "0000");
+    // The next apply (a deletion here) writes each row once, with its stamp.
+    toggle(Tax::IBS, 3);
+    auto log = answerMessageBoxes({"Sim"});
+    click("Btn_ExcluirIBS");
+    EXPECT_EQ(count("vorna_fis.parametros_ibs"), 3);
+    EXPECT_EQ(stamped(), 3);
+}
+
+TEST_F(Selection, EmptyGridOnlyFlashesTheWaitText) {
+    host().execute("delete vorna_fis.parametros_ibs");
+    openScreen();
+    EXPECT_EQ(bulk("b_SelecionarTodos_ICMS"), "Aguarde Selecioando registro IBS ...");
+    EXPECT_FALSE(form->Pn_StatusMensagem->isVisible());
+    EXPECT_EQ(query(Tax::IBS)->recordCount(), 0);
+}
+
+TEST_F(Selection, MarksAreDroppedWhenTheTabIsEnteredAgain) {
+    openScreen();
+    toggle(Tax::IBS, 1);
+    clickTab(1);
+    clickTab(0);
+    EXPECT_EQ(marks(Tax::IBS), "0000");
+    EXPECT_FALSE(query(Tax::IBS)->updatesPending());
+}
+
+} // namespace
+} // namespace vorna::testing
