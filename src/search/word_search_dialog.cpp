@@ -226,11 +226,17 @@ void WordSearchDialog::showEvent(QShowEvent* event) {
         wordSearch_->setFocus();
         if (variant_.selectWordOnShow)
             wordSearch_->selectAll();
-        else
-            wordSearch_->deselect();
     } else {
         grid_->setFocus();
     }
+}
+
+void WordSearchDialog::setVisible(bool visible) {
+    SearchDialogBase::setVisible(visible);
+    // Showing a dialog hands its focus widget a tab-reason focus, which selects a line edit's
+    // whole text; the variants that do not select take it back.
+    if (visible && !variant_.selectWordOnShow && focusWidget() == wordSearch_)
+        wordSearch_->deselect();
 }
 
 bool WordSearchDialog::handleKey(QWidget* target, int key) {

@@ -71,6 +71,7 @@ protected:
     void searchThenFocusGrid();
     bool handleKey(QWidget* target, int key) override;
     void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
     WordSearchVariant variant_;
     bool searchPanelInUse_ = true;
