@@ -55,8 +55,14 @@ dataset::Query* SearchGrid::query() const { return model_->query(); }
 void SearchGrid::followQueryRow(int row) {
     if (row < 0 || row >= model_->rowCount())
         return;
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
-    const QModelIndex target = model_->index(row, qMax(0, qMin(column, model_->columnCount() - 1)));
+    // Keep the column of the current cell; a hidden one would stop the arrow keys.
+    int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (column >= model_->columnCount() || isColumnHidden(column)) {
+        column = 0;
+        while (column < model_->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+    }
+    const QModelIndex target = model_->index(row, column);
     if (!target.isValid() || target == currentIndex())
         return;
     syncing_ = true;

@@ -116,6 +116,7 @@ TEST_F(PesquisaGlobalTest, WordIsBoundTitlesCycleAndResultsAreKept) {
 
 TEST_F(PesquisaGlobalTest, ListAloneWithoutTheParameter) {
     dialog.WordSearch = false;
+    dialog.ResultField = 2;
     dialog.query()->setSql(QStringList{"select DESCRICAO, UF from CIDADE", "order by \"DESCRICAO\""});
     auto watch = whenModal([&](QWidget* w) {
         EXPECT_TRUE(child<QWidget>(w, "Panel1")->isHidden());
@@ -125,7 +126,7 @@ TEST_F(PesquisaGlobalTest, ListAloneWithoutTheParameter) {
         EXPECT_EQ(dialog.query()->sql(), QStringList{"select DESCRICAO, UF from CIDADE\n"});
         pressKey(dialog.grid(), Qt::Key_Return);
     });
-    EXPECT_FALSE(dialog.Open().isNull());
+    EXPECT_EQ(dialog.Open(), engine::Value("SP")); // São Paulo: no longer ordered by name
     EXPECT_TRUE(watch->fired);
     EXPECT_EQ(dialog.Results.size(), 2u);
 }
