@@ -10,6 +10,9 @@
 #include "db/host_database.h"
 
 #include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +48,15 @@ int runModule(const host::HostOptions& options, const std::string& databasePath,
     // LibExit comes before the unload on every path, also when a call below fails.
     struct ReleaseModule {
         const host::ModuleLibrary& module;
-        ~ReleaseModule() { module.libExit()(); }
+        ~ReleaseModule() {
+            try {
+                module.libExit()();
+            } catch (const std::exception& error) {
+                std::cerr << "vorna-host: LibExit failed: " << error.what() << '\n';
+            } catch (...) {
+                std::cerr << "vorna-host: LibExit failed\n";
+            }
+        }
     } release{module};
     module.dbSync()(nullptr, connection->handle(), nullptr);
 
@@ -57,7 +68,9 @@ int runModule(const host::HostOptions& options, const std::string& databasePath,
         module.openScreen()(nullptr, true);
     } else {
         module.openScreen()(nullptr, false);
-        if (!QApplication::topLevelWidgets().isEmpty())
+        // The module keeps hidden dialogs of its own; only a shown window needs the loop.
+        const auto widgets = QApplication::topLevelWidgets();
+        if (std::any_of(widgets.begin(), widgets.end(), [](QWidget* w) { return w->isVisible(); }))
             QApplication::exec();
     }
     return 0;

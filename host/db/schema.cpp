@@ -64,7 +64,7 @@ constexpr std::array kStatements = {
         DIVISAO      VARCHAR2(2)))"),
     std::string_view(R"(CREATE TABLE VORNA_FIS.CLASSIFICACAO_FISCAL (
         ID_CLASSIFICACAO_FISCAL  NUMBER NOT NULL PRIMARY KEY,
-        CODIGO_CLASSIFICACAO     VARCHAR2(20) NOT NULL,
+        CODIGO_CLASSIFICACAO     VARCHAR2(20),
         CODIGO_NCM               VARCHAR2(8),
         CODIGO_NBS               VARCHAR2(9),
         DESCRICAO                VARCHAR2(4000),
@@ -73,7 +73,7 @@ constexpr std::array kStatements = {
         CHECK (CODIGO_NCM IS NOT NULL OR CODIGO_NBS IS NOT NULL)))"),
     std::string_view(R"(CREATE TABLE VORNA_FIS.SITUACAO_TRIBUTARIA_IBSCBS (
         CODIGO_SIT_TRIBUTARIA_IBSCBS  VARCHAR2(3) NOT NULL PRIMARY KEY,
-        DESCRICAO                     VARCHAR2(200) NOT NULL,
+        DESCRICAO                     VARCHAR2(200),
         TRIBUTACAO_MONOFASICA         NUMBER(1) DEFAULT 0 NOT NULL CHECK (TRIBUTACAO_MONOFASICA IN (0, 1)),
         ATIVA                         NUMBER(1) DEFAULT 1 NOT NULL CHECK (ATIVA IN (0, 1)),
         IND_REDUCAO_BC                VARCHAR2(1) DEFAULT 'N',
@@ -82,9 +82,9 @@ constexpr std::array kStatements = {
     std::string_view(R"(CREATE TABLE VORNA_FIS.CCLASSTRIB (
         ID_CCLASSTRIB                 NUMBER NOT NULL PRIMARY KEY,
         CCLASS_TRIB                   VARCHAR2(6) NOT NULL UNIQUE,
-        NOME_CCLASS_TRIB              VARCHAR2(4000) NOT NULL,
+        NOME_CCLASS_TRIB              VARCHAR2(4000),
         NOME_REDUZIDO                 VARCHAR2(400),
-        CODIGO_SIT_TRIBUTARIA_IBSCBS  VARCHAR2(3) NOT NULL,
+        CODIGO_SIT_TRIBUTARIA_IBSCBS  VARCHAR2(3),
         PREDIBS                       NUMBER DEFAULT 0,
         PREDCBS                       NUMBER DEFAULT 0,
         IND_REDUTORBC                 VARCHAR2(1) DEFAULT 'N' CHECK (IND_REDUTORBC IN ('S', 'N')),

@@ -3,6 +3,7 @@
 
 #include "support/temp_database.h"
 
+#include "platform/engine/catalog.h"
 #include "platform/engine/error.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,29 @@ std::string caseName(const ::testing::TestParamInfo<StatementCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HostDatabase, ModuleStatement, ::testing::ValuesIn(allCases()), caseName);
+
+} // namespace
+} // namespace vorna::testing
+
+namespace vorna::testing {
+namespace {
+
+// The server clock read before every save: its column name, one reading per call, and the
+// database setting that shifts it.
+TEST(ServerClock, SysdateIsTheServersDateAndTime) {
+    TempDatabase database;
+    engine::Connection& connection = database.connection();
+    const char* text = "SELECT SYSDATE \"Data\" FROM DUAL";
+    engine::Statement statement = connection.prepare(text);
+    ASSERT_TRUE(statement.step());
+    EXPECT_EQ(statement.columnName(0), "Data");
+    const auto local = engine::DateTime::nowLocal().secondsSinceEpoch();
+    EXPECT_NEAR(statement.column(0).toDateTime().secondsSinceEpoch(), local, 5);
+
+    engine::catalog::setSysdateOffset(connection, 4 * 3600);
+    const auto shifted = connection.queryValue(text).toDateTime().secondsSinceEpoch();
+    EXPECT_NEAR(shifted - engine::DateTime::nowLocal().secondsSinceEpoch(), 4 * 3600, 5);
+}
 
 } // namespace
 } // namespace vorna::testing
