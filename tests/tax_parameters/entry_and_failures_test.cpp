@@ -16,7 +16,7 @@ using tax::Tax;
 class EntryPoint : public ScreenTest {
 protected:
     void TearDown() override {
-        for (auto* f : opened)
+        for (auto& f : opened)
             delete f.data();
         ScreenTest::TearDown();
     }

@@ -151,7 +151,7 @@ TEST_F(LevelsAndChecks, RateLimitMakesTheTaxTabActive) {
     typeIntoCell(Tax::IBS, "ALIQUOTA_UF", "100.0001");
     clickTab(2); // the row stays new while another tab is shown
     auto log = answerMessageBoxes({"OK"});
-    form->Btn_GravarIBSClick();
+    ui::guarded([this] { form->Btn_GravarIBSClick(); }); // as the hidden tab's button would
     EXPECT_EQ(log->texts, QStringList{QStringLiteral(
                               "O valor informado para o campo Alíq. UF (%) não pode ser maior "
                               "que 100%.")});

@@ -58,6 +58,7 @@ protected:
         QTest::keyClick(grid(t), Qt::Key_F2);
         QWidget* target = keyTarget(t);
         QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key_Backspace);
         QTest::keyClicks(target, text);
         QTest::keyClick(keyTarget(t), Qt::Key_Tab);
     }
