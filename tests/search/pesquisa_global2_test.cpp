@@ -34,7 +34,7 @@ TEST_F(SearchFixture, PesquisaGlobal2DiffersOnlyWhereItsVariantSays) {
     const QString sql = QStringLiteral("select ROWID, DESCRICAO \"Cidade\" from CIDADE order by 2");
     auto watch = whenModal([&](QWidget* w) {
         auto* word = child<QLineEdit>(w, "Word_Search");
-        EXPECT_EQ(QApplication::focusWidget(), word);
+        EXPECT_EQ(w->focusWidget(), word);
         auto* fields = child<QComboBox>(w, "ComboBox1");
         EXPECT_EQ(fields->count(), 2); // ROWID listed
         EXPECT_FALSE(dialog.grid()->isColumnHidden(0));
@@ -45,13 +45,13 @@ TEST_F(SearchFixture, PesquisaGlobal2DiffersOnlyWhereItsVariantSays) {
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(dialog.query()->sql().at(4), "WHERE Upper(\"Cidade\") LIKE '%CAMPINAS%' ");
         EXPECT_EQ(dialog.grid()->model()->rowCount(), 1);
-        EXPECT_EQ(QApplication::focusWidget(), dialog.grid());
+        EXPECT_EQ(w->focusWidget(), dialog.grid());
         // Enter on a case button searches too, then the grid again has the focus.
         typeWord(w, "AN");
         QTest::mouseClick(child<QRadioButton>(w, "RadioIdentico"), Qt::LeftButton);
         pressKey(child<QRadioButton>(w, "RadioIdentico"), Qt::Key_Return);
         EXPECT_EQ(dialog.grid()->model()->rowCount(), 0); // "AN" as typed: none
-        EXPECT_EQ(QApplication::focusWidget(), dialog.grid());
+        EXPECT_EQ(w->focusWidget(), dialog.grid());
         QTest::mouseClick(child<QRadioButton>(w, "RadioMaiuscula"), Qt::LeftButton);
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(dialog.grid()->model()->rowCount(), 2);

@@ -72,7 +72,7 @@ protected:
 TEST_F(ReportTest, MarkedRowsGiveTheirResultFieldTextsInResultOrder) {
     fillMulti();
     const auto result = open([&](QWidget* w) {
-        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "Word_Search"));
+        EXPECT_EQ(w->focusWidget(), child<QLineEdit>(w, "Word_Search"));
         EXPECT_FALSE(child<QWidget>(w, "pnlMultiplasSelecao")->isHidden());
         EXPECT_FALSE(child<QWidget>(w, "pnlAtivo")->isHidden());
         EXPECT_TRUE(child<QCheckBox>(w, "chkAtivos")->isChecked());

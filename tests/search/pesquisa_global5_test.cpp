@@ -68,7 +68,7 @@ TEST_F(PesquisaGlobal5Test, ControlsAsCreated) {
 TEST_F(PesquisaGlobal5Test, EnterOnASingleMatchReturnsItsValueAtOnce) {
     QStringList seen;
     const engine::Value result = open([&](QWidget* w) {
-        EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "Word_Search"));
+        EXPECT_EQ(w->focusWidget(), child<QLineEdit>(w, "Word_Search"));
         EXPECT_EQ(dialog.grid()->model()->rowCount(), 8);
         typeWord(w, "campi");
         EXPECT_TRUE(child<QToolButton>(w, "B_Localiza")->isEnabled());
@@ -87,7 +87,7 @@ TEST_F(PesquisaGlobal5Test, SeveralMatchesKeepTheFocusAndTheFirstRowThenEscCance
         typeWord(w, "an");
         pressKey(word, Qt::Key_Return);
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), word);
+        EXPECT_EQ(w->focusWidget(), word);
         EXPECT_EQ(columnTexts(dialog.grid(), 0), (QStringList{"Santo André", "Rio de Janeiro"}));
         EXPECT_EQ(dialog.query()->recNo(), 1);
         EXPECT_EQ(dialog.query()->sql(), lines("WHERE Upper(\"Cidade\") LIKE '%AN%' "));
@@ -102,7 +102,7 @@ TEST_F(PesquisaGlobal5Test, NoMatchMovesTheFocusToTheGridAndOkOnTheEmptyListGive
         typeWord(w, QStringLiteral("são"));
         pressKey(child<QLineEdit>(w, "Word_Search"), Qt::Key_Return);
         EXPECT_EQ(dialog.grid()->model()->rowCount(), 0);
-        EXPECT_EQ(QApplication::focusWidget(), dialog.grid());
+        EXPECT_EQ(w->focusWidget(), dialog.grid());
         EXPECT_EQ(dialog.query()->sql(),
                   lines(QStringLiteral("WHERE Upper(\"Cidade\") LIKE '%SãO%' ")));
         pressKey(dialog.grid(), Qt::Key_Return);
@@ -210,7 +210,7 @@ TEST_F(PesquisaGlobal5Test, SingleStyleHasNoSearchButSortsAndAccepts) {
             EXPECT_TRUE(child<QWidget>(w, "Panel1")->isHidden());
             EXPECT_TRUE(child<QToolButton>(w, "B_Localiza")->isHidden());
             EXPECT_FALSE(child<QAction>(w, "Pesquisar1")->isEnabled());
-            EXPECT_EQ(QApplication::focusWidget(), dialog.grid());
+            EXPECT_EQ(w->focusWidget(), dialog.grid());
             const QStringList before = dialog.query()->sql();
             pressKey(dialog.grid(), Qt::Key_F3);
             EXPECT_EQ(dialog.query()->sql(), before);

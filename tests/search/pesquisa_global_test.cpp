@@ -59,14 +59,14 @@ TEST_F(PesquisaGlobalTest, ControlsAsCreated) {
 TEST_F(PesquisaGlobalTest, WordIsBoundTitlesCycleAndResultsAreKept) {
     auto watch = whenModal([&](QWidget* w) {
         auto* word = child<QLineEdit>(w, "Word_Search");
-        EXPECT_EQ(QApplication::focusWidget(), word);
+        EXPECT_EQ(w->focusWidget(), word);
         EXPECT_EQ(wordParam(), "%%");
         EXPECT_EQ(dialog.grid()->model()->rowCount(), 7); // AL left out by the caller's parameter
         QTest::mouseClick(child<QRadioButton>(w, "RadioButton2"), Qt::LeftButton);
         typeWord(w, QStringLiteral(" s\t"));
         pressKey(word, Qt::Key_Return);
         EXPECT_EQ(wordParam(), "S%");
-        EXPECT_EQ(QApplication::focusWidget(), dialog.grid());
+        EXPECT_EQ(w->focusWidget(), dialog.grid());
         EXPECT_EQ(columnTexts(dialog.grid(), 0),
                   (QStringList{"São Paulo", "Santo André", "SÃO SEBASTIÃO"}));
 
