@@ -94,6 +94,15 @@ QString Field::displayText() const {
 }
 
 QString Query::displayTextAt(int row, int column) const {
+    // Texts of stored rows go straight from the packed bytes: the grid paints many of them.
+    if (row >= 0 && row < d->rows.visibleCount() && column >= 0 && column < fieldCount() &&
+        !(d->editing() && row == d->current)) {
+        const PackedRow& values = d->rows.visible(row).values;
+        if (values.type(column) == ValueType::Text && !values.isNull(column)) {
+            const std::string_view text = values.textView(column);
+            return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        }
+    }
     const Value v = valueAt(row, column);
     return displayTextOf(v, d->displayFormats.value(d->columns[column].name.toUpper()));
 }

@@ -172,6 +172,18 @@ Value PackedRow::value(int column) const {
     return Value();
 }
 
+std::string_view PackedRow::textView(int column) const {
+    if (!data_ || column < 0 || column >= columnCount())
+        return {};
+    const auto tag = static_cast<std::uint8_t>(data_[kHeader + column]);
+    if ((tag & kNullBit) || static_cast<ValueType>(tag & 0x7f) != ValueType::Text)
+        return {};
+    const int n = readU16(data_);
+    const std::byte* payload = data_ + kHeader + n + static_cast<std::size_t>(n) * offsetWidth();
+    const std::size_t begin = payloadBegin(column);
+    return {reinterpret_cast<const char*>(payload + begin), payloadEnd(column) - begin};
+}
+
 std::vector<Value> PackedRow::unpack() const {
     std::vector<Value> cells;
     const int n = columnCount();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     bool isNull(int column) const;
     // The stored type; for a NULL the type it was stored with.
     engine::ValueType type(int column) const;
+    // The bytes of a non-null text cell, read in place (empty for other cells).
+    std::string_view textView(int column) const;
     std::vector<engine::Value> unpack() const;
     // Bytes held by this row's block.
     std::size_t byteSize() const;

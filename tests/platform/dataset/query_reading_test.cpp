@@ -52,6 +52,11 @@ TEST_F(QueryReading, DisplayFormatsFollowTheBrazilianConventions) {
     EXPECT_EQ(q->displayTextAt(0, 3), "18,50");
     EXPECT_EQ(q->fieldByName("INICIO").displayText(), "02/03/2026 10:20:30");
     EXPECT_EQ(q->displayTextAt(2, 3), ""); // NULL
+    EXPECT_EQ(q->displayTextAt(1, 5), "Regra dois");
+    EXPECT_EQ(q->displayTextAt(2, 5), "");
+    q->first();
+    q->fieldByName("NOME").setAsString("Regra editada"); // the row being edited shows its edit
+    EXPECT_EQ(q->displayTextAt(0, 5), "Regra editada");
 }
 
 TEST_F(QueryReading, ParametersBindByNameOnceAndKeepTheirNullType) {

@@ -33,6 +33,10 @@ TEST(PackedRow, EveryKindOfValueRoundTrips) {
         EXPECT_EQ(row.isNull(static_cast<int>(i)), cells[i].isNull());
         EXPECT_EQ(row.type(static_cast<int>(i)), cells[i].type());
     }
+    EXPECT_EQ(row.textView(3), "São Paulo");
+    EXPECT_EQ(row.textView(8).size(), 70000u);
+    EXPECT_TRUE(row.textView(0).empty()); // not a text
+    EXPECT_TRUE(row.textView(7).empty()); // NULL
     const PackedRow copy = row;
     EXPECT_EQ(copy.unpack(), cells);
     EXPECT_EQ(copy.byteSize(), row.byteSize());
