@@ -1,4 +1,5 @@
 // vorna-host as users start it: its options, the database it creates, its messages.
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -8,6 +9,13 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The folder of the built programs: $VORNA_BIN_DIR, else the folder of this test binary
+// (every binary of the build lands in the same bin folder).
+QString binFolder() {
+    const QString configured = qEnvironmentVariable("VORNA_BIN_DIR");
+    return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
+}
 
 struct Result {
     int exitCode;
@@ -28,7 +36,7 @@ protected:
         else
             environment.insert("QT_QPA_PLATFORM", platform);
         process.setProcessEnvironment(environment);
-        process.start(qEnvironmentVariable("VORNA_BIN_DIR") + "/vorna-host", arguments);
+        process.start(binFolder() + "/vorna-host", arguments);
         if (!process.waitForFinished(120000)) {
             process.kill();
             return {-1, "vorna-host did not finish"};
@@ -36,7 +44,7 @@ protected:
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
     }
     QString modulePath() const {
-        return qEnvironmentVariable("VORNA_BIN_DIR") + "/libparametros_ibs_cbs_is.so";
+        return binFolder() + "/libparametros_ibs_cbs_is.so";
     }
     QTemporaryDir folder;
 };

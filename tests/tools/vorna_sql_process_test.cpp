@@ -1,6 +1,7 @@
 // vorna-sql as users run it: a process on a database file, its output and exit status.
 #include "support/temp_database.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -8,6 +9,13 @@
 
 namespace vorna::testing {
 namespace {
+
+// The folder of the built programs: $VORNA_BIN_DIR, else the folder of this test binary
+// (every binary of the build lands in the same bin folder).
+QString binFolder() {
+    const QString configured = qEnvironmentVariable("VORNA_BIN_DIR");
+    return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
+}
 
 struct Result {
     int exitCode;
@@ -17,7 +25,7 @@ struct Result {
 
 Result runSql(const std::string& database, const QStringList& arguments) {
     QProcess process;
-    const QString program = qEnvironmentVariable("VORNA_BIN_DIR") + "/vorna-sql";
+    const QString program = binFolder() + "/vorna-sql";
     process.start(program, QStringList{"--db", QString::fromStdString(database)} + arguments);
     if (!process.waitForFinished(30000))
         return {-1, "", "vorna-sql did not finish: " + process.errorString().toStdString()};
