@@ -172,39 +172,41 @@ engine::Value TF_PesquisaGlobal::GetResults(int index) const {
 }
 
 void TF_PesquisaGlobal::OrdenaGrid(SearchGrid* grid, int column) {
-    WaitCursor wait;
     dataset::Query* query = grid ? grid->query() : nullptr;
-    if (!query)
+    const int field = grid ? grid->gridModel()->fieldIndex(column) : -1;
+    if (!query || field < 0)
         return;
-    const int field = grid->gridModel()->fieldIndex(column);
-    if (field < 0)
-        return;
-    const QString fieldName = query->field(field).fieldName();
-    const QStringList previous = query->sql();
+    OrdenaGrid(*query, query->field(field).fieldName(), grid->window());
+}
+
+void TF_PesquisaGlobal::OrdenaGrid(dataset::Query& query, const QString& fieldName,
+                                   QWidget* window) {
+    WaitCursor wait;
+    const QStringList previous = query.sql();
     const QString statement = statementText(previous);
 
     // Setting a new text must not lose the caller's parameter values.
     std::vector<std::pair<QString, engine::Value>> kept;
     for (const QString& name : bindNames(statement))
-        kept.emplace_back(name, query->param(name));
+        kept.emplace_back(name, query.param(name));
     const auto restoreParams = [&] {
         for (const auto& [name, value] : kept)
-            query->setParam(name, value);
+            query.setParam(name, value);
     };
 
-    query->close();
-    query->setSql(QStringList{ordenaGridStatement(statement, fieldName)});
+    query.close();
+    query.setSql(QStringList{ordenaGridStatement(statement, fieldName)});
     restoreParams();
     try {
-        query->open();
+        query.open();
     } catch (const dataset::Abort&) {
         throw;
     } catch (const std::exception&) {
-        ui::showError(QStringLiteral("Erro no filtro!"), grid->window());
-        query->close();
-        query->setSql(previous);
+        ui::showError(QStringLiteral("Erro no filtro!"), window);
+        query.close();
+        query.setSql(previous);
         restoreParams();
-        query->open();
+        query.open();
         dataset::abortSilently();
     }
 }

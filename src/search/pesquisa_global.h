@@ -12,6 +12,10 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
+namespace vorna::dataset {
+class Query;
+}
+
 namespace vorna::search {
 
 class TF_PesquisaGlobal : public SearchDialogBase {
@@ -35,6 +39,8 @@ public:
     // descending, a third ascending again. A statement that fails shows "Erro no filtro!" and
     // the previous one is restored.
     static void OrdenaGrid(SearchGrid* grid, int column);
+    // The same for any query and one of its field names; the message goes over `window`.
+    static void OrdenaGrid(dataset::Query& query, const QString& fieldName, QWidget* window);
 
     // The parameter value for a word and the selected mode ("%" placed, upper-cased A to Z).
     QString wordSearchValue(const QString& word) const;

@@ -113,7 +113,7 @@ WordSearchDialog::WordSearchDialog(const QString& objectName, const WordSearchVa
         connect(grid_, &SearchGrid::titleClicked, this,
                 [this](int column) { runCommand([&] { sortByColumn(column); }); });
     connect(grid_->gridModel(), &QAbstractItemModel::modelReset, this,
-            &WordSearchDialog::applyColumnVisibility);
+            [this] { runCommand([this] { applyColumnVisibility(); }); });
 
     watchKeys({wordSearch_, comboBox1_, comboBox2_, radioMaiuscula_, radioMinuscula_,
                radioIdentico_, grid_});

@@ -133,7 +133,7 @@ TEST_F(PesquisaGlobalTest, ListAloneWithoutTheParameter) {
 
 TEST_F(PesquisaGlobalTest, MissingParameterAndFailedSortAreReported) {
     dialog.query()->setSql(QStringList{"select 'somewhere' LUGAR, DESCRICAO from CIDADE"});
-    auto watch = whenModal([&](QWidget* w) {
+    auto watch = whenModal([&](QWidget*) {
         EXPECT_EQ(errors, QStringList{"Parameter 'WordSearch' not found"});
         EXPECT_EQ(dialog.grid()->model()->rowCount(), 0);
         dialog.WordSearch = false;

@@ -82,8 +82,9 @@ TEST_F(SearchSafetyTest, HostileWordsMatchOnlyAsLiterals) {
         const engine::Value value =
             dialog.Open(municipalitySql(), 1, 1, 4, search::pgWordSearch, {});
         EXPECT_TRUE(watch->fired);
-        if (c.expected.size() == 1)
+        if (c.expected.size() == 1) {
             EXPECT_EQ(QString::fromStdString(value.toText()), c.expected.first());
+        }
     }
     EXPECT_EQ(count("1 = 1"), 18);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
