@@ -23,6 +23,7 @@ class UpdateSql;
 namespace vorna::ui {
 class BandedGrid;
 class GridColumn;
+struct CellStyle;
 } // namespace vorna::ui
 
 namespace vorna::tax {
@@ -88,6 +89,8 @@ public:
     void aliquotaValidate(const QString& field, engine::Value& value);
     void cClassTribValidate(const engine::Value& key);
     void cClassTribCloseUp();
+    // Colours of one data cell.
+    void pintaCelula(int row, const ui::GridColumn& column, ui::CellStyle& style) const;
 
 private:
     void buildGrid(const RuleLookups& lookups);

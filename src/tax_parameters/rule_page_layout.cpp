@@ -206,6 +206,8 @@ void RulePage::buildGrid(const RuleLookups& lookups) {
             c->onValidate = [this, f](int, engine::Value& value) { aliquotaValidate(f, value); };
         }
     }
+    grid_->setCellStyleCallback([this](int row, const ui::GridColumn& column,
+                                       ui::CellStyle& style) { pintaCelula(row, column, style); });
     const QString classTrib = tax_.tax == Tax::IBS ? "ID_CCLASSTRIB" : "ID_cCLASSTRIB";
     if (auto* c = column(classTrib)) {
         c->onValidate = [this](int, engine::Value& value) { cClassTribValidate(value); };

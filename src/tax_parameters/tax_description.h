@@ -5,6 +5,7 @@
 #include "tax_parameters/level_rules.h"
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,12 @@ struct TaxDescription {
     bool cstEmptyByText;
     bool levelListOpensOnKey;          // the "Regra" list opens on a key press
     bool levelValidateRunsLevelRule;
+
+    // Key cells painted grey by level (the keys a level leaves out, as the grid shows them)
+    int ufGreyFrom;
+    int municipioGreyFrom;
+    QList<int> cnaeGreyLevels;
+    int ncmGreyFrom;
 
     // Components
     QString tabName, queryName, updateName, dataSourceName, gridName, viewName;

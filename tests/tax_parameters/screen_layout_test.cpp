@@ -183,6 +183,24 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{Tax::IBS, "USUARIO_ALTERACAO", "USUARIO_ALTERACAO", "Usuário", 90, K::None,
                    true}));
 
+TEST_F(ScreenLayout, CellColoursFollowExpiryLevelAndFocus) {
+    openScreen();
+    ui::BandedGrid* g = grid(Tax::IBS);
+    g->setFocusedRow(3); // rule 1, level 6; row 0 is rule 4 (level 1, expired cClassTrib)
+    auto style = [&](int row, const char* name) { return g->cellStyle(row, *column(Tax::IBS, name)); };
+    EXPECT_EQ(style(0, "CODIGO_SIT_TRIBUTARIA_IBSCBS").textColor, QColor(Qt::red));
+    EXPECT_EQ(style(1, "CODIGO_SIT_TRIBUTARIA_IBSCBS").textColor, QColor(Qt::black));
+    EXPECT_EQ(style(3, "UF_DESTINO").background, QColor(0, 0, 0x80));
+    EXPECT_EQ(style(3, "UF_DESTINO").textColor, QColor(Qt::white));
+    const QColor grey(0xF0, 0xF0, 0xF0), nearWhite(0xFB, 0xFB, 0xFB);
+    EXPECT_EQ(style(0, "NIVEL").background, grey);
+    EXPECT_EQ(style(0, "UF_DESTINO").background, nearWhite);        // level 1 uses the state
+    EXPECT_EQ(style(1, "ID_CNAE").background, grey);                // level 3 leaves it out
+    EXPECT_EQ(style(2, "ID_CLASSIFICACAO_FISCAL").background, grey); // level 5
+    EXPECT_EQ(style(1, "ALIQUOTA_TOTAL").background, nearWhite);
+    EXPECT_FALSE(style(1, "SELECIONADO").background.isValid());     // editable: the view's own
+}
+
 TEST_F(ScreenLayout, ColumnCountAndOrder) {
     openScreen();
     QStringList ibsOrder, cbsOrder;
