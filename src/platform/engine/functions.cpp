@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace vorna::engine {
@@ -293,6 +294,85 @@ void toChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultText(ctx, v.toText());
 }
 
+std::optional<DateTime> dateOf(sqlite3_value* v) {
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto* t = sqlite3_value_text(v);
+    if (!looksLikeDate(t, sqlite3_value_bytes(v)))
+        return std::nullopt;
+    return DateTime::parse(reinterpret_cast<const char*>(t));
+}
+
+void numericResult(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool add) {
+    if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
+        const sqlite3_int64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+        sqlite3_result_int64(ctx, add ? x + y : x - y);
+        return;
+    }
+    double x, y;
+    if (!asNumber(a, x))
+        return sqlite3_result_error(ctx, ("invalid number: '" + text(a) + "'").c_str(), -1);
+    if (!asNumber(b, y))
+        return sqlite3_result_error(ctx, ("invalid number: '" + text(b) + "'").c_str(), -1);
+    sqlite3_result_double(ctx, add ? x + y : x - y);
+}
+
+DateTime shiftDays(const DateTime& d, double days) {
+    return DateTime::fromSecondsSinceEpoch(d.secondsSinceEpoch() +
+                                           static_cast<std::int64_t>(std::llround(days * 86400)));
+}
+
+// Oracle's date arithmetic: date +/- days is a date, date - date is the days between them.
+void add(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    auto da = dateOf(argv[0]), db = dateOf(argv[1]);
+    if (da && db)
+        return sqlite3_result_error(ctx, "cannot add two dates", -1);
+    double days;
+    if (da || db) {
+        if (!asNumber(da ? argv[1] : argv[0], days))
+            return sqlite3_result_error(ctx, "a date can only be added to a number of days", -1);
+        return resultText(ctx, shiftDays(da ? *da : *db, days).toText());
+    }
+    numericResult(ctx, argv[0], argv[1], true);
+}
+
+void subtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    auto da = dateOf(argv[0]), db = dateOf(argv[1]);
+    if (da && db)
+        return sqlite3_result_double(
+            ctx, static_cast<double>(da->secondsSinceEpoch() - db->secondsSinceEpoch()) / 86400.0);
+    if (db)
+        return sqlite3_result_error(ctx, "a date cannot be subtracted from a number", -1);
+    double days;
+    if (da) {
+        if (!asNumber(argv[1], days))
+            return sqlite3_result_error(ctx, "only a number of days can be subtracted from a date", -1);
+        return resultText(ctx, shiftDays(*da, -days).toText());
+    }
+    numericResult(ctx, argv[0], argv[1], false);
+}
+
+// REPLACE with a NULL or missing replacement removes the searched text, as in Oracle.
+void replace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    std::string s = text(argv[0]);
+    const std::string from = text(argv[1]);
+    const std::string to = argc > 2 ? text(argv[2]) : std::string();
+    if (from.empty())
+        return resultText(ctx, s);
+    std::string out;
+    size_t pos = 0;
+    for (size_t hit; (hit = s.find(from, pos)) != std::string::npos; pos = hit + from.size())
+        out += s.substr(pos, hit - pos) + to;
+    out += s.substr(pos);
+    resultText(ctx, out);
+}
+
 void routineFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     auto* name = static_cast<const std::string*>(sqlite3_user_data(ctx));
     sqlite3* db = sqlite3_context_db_handle(ctx);
@@ -338,6 +418,10 @@ void registerDialectFunctions(sqlite3* db, Session* s) {
     create(db, "LTRIM", 1, s, trim<true, false>, true);
     create(db, "RTRIM", 1, s, trim<false, true>, true);
     create(db, "VORNA_CONCAT", -1, s, concat, true);
+    create(db, "VORNA_ADD", 2, s, add, true);
+    create(db, "VORNA_SUBTRACT", 2, s, subtract, true);
+    create(db, "REPLACE", 2, s, replace, true);
+    create(db, "REPLACE", 3, s, replace, true);
     create(db, "VORNA_USER", 0, s, user, false);
     create(db, "VORNA_SYSDATE", 0, s, sysdate, false);
     create(db, "VORNA_NEXTVAL", 1, s, nextval, false);

@@ -120,7 +120,7 @@ std::vector<Token> tokenize(std::string_view sql) {
             size_t j = i;
             while (j < n && isIdentChar(static_cast<unsigned char>(sql[j])))
                 ++j;
-            tokens.push_back({TokenKind::Identifier, upper(sql.substr(i, j - i))});
+            tokens.push_back({TokenKind::Identifier, upper(sql.substr(i, j - i)), std::string(sql.substr(i, j - i))});
             i = j;
             continue;
         }

@@ -20,8 +20,11 @@ enum class TokenKind {
 };
 
 struct Token {
+    Token(TokenKind k, std::string t, std::string o = {})
+        : kind(k), text(std::move(t)), original(std::move(o)) {}
     TokenKind kind;
     std::string text;
+    std::string original; // identifiers as written (passwords keep their case)
     bool is(TokenKind k, std::string_view t) const { return kind == k && text == t; }
     bool isWord(std::string_view w) const { return kind == TokenKind::Identifier && text == w; }
     bool isPunct(char c) const { return kind == TokenKind::Punct && text.size() == 1 && text[0] == c; }

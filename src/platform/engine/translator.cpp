@@ -155,6 +155,112 @@ size_t operandEnd(const Tokens& t, size_t start) {
     return i;
 }
 
+bool isBoundaryWord(const Token& t) {
+    static const std::array<const char*, 26> words = {
+        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "ON", "WHEN", "THEN", "ELSE",
+        "END", "SET", "BY", "BETWEEN", "VALUES", "AS", "IS", "IN", "LIKE", "ORDER",
+        "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT", "ESCAPE"};
+    return t.kind == TokenKind::Identifier &&
+           std::any_of(words.begin(), words.end(), [&](const char* w) { return t.text == w; });
+}
+
+bool isAdditive(const Token& t) {
+    return t.is(TokenKind::Operator, "+") || t.is(TokenKind::Operator, "-");
+}
+
+// Tokens that end an additive operand (at the same parenthesis depth).
+bool endsOperand(const Token& t) {
+    if (t.kind == TokenKind::Operator)
+        return t.text != "*" && t.text != "/" && t.text != "%";
+    if (t.isPunct(',') || t.isPunct(';') || t.isPunct(')') || t.isPunct('('))
+        return true;
+    return isBoundaryWord(t);
+}
+
+// A '+' or '-' at `i` is binary when it follows a complete operand.
+bool isBinaryAt(const Tokens& t, size_t i) {
+    if (i == 0)
+        return false;
+    const Token& p = t[i - 1];
+    if (p.isPunct(')'))
+        return true;
+    if (p.kind == TokenKind::Number || p.kind == TokenKind::String || p.kind == TokenKind::Bind ||
+        p.kind == TokenKind::QuotedIdentifier)
+        return true;
+    return p.kind == TokenKind::Identifier && !isBoundaryWord(p) && p.text != "CASE";
+}
+
+// a + b, a - b  ->  VORNA_ADD(a, b), VORNA_SUBTRACT(a, b): dates move by days, as in Oracle,
+// where SQLite would read the date's text as a number.
+void rewriteAdditive(Tokens& t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (!isAdditive(t[i]) || !isBinaryAt(t, i))
+            continue;
+        // Left operand: back to a boundary at the same depth.
+        size_t start = i;
+        int depth = 0;
+        while (start > 0) {
+            const Token& p = t[start - 1];
+            if (p.isPunct(')')) {
+                ++depth;
+            } else if (p.isPunct('(')) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0 && p.isWord("END")) {
+                size_t c = matchCaseBackward(t, start - 1);
+                if (c == std::string::npos)
+                    break;
+                start = c;
+                continue;
+            } else if (depth == 0 && endsOperand(p) && !p.isPunct(')')) {
+                break;
+            }
+            --start;
+        }
+        // Right operand: forward to a boundary at the same depth (a leading sign belongs to it).
+        size_t end = i + 1;
+        if (end < t.size() && isAdditive(t[end]))
+            ++end;
+        depth = 0;
+        bool any = false;
+        while (end < t.size()) {
+            const Token& n = t[end];
+            if (n.isPunct('(')) {
+                ++depth;
+            } else if (n.isPunct(')')) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0 && n.isWord("CASE")) {
+                size_t e = matchCaseForward(t, end);
+                if (e == std::string::npos)
+                    break;
+                end = e + 1;
+                any = true;
+                continue;
+            } else if (depth == 0 && any && endsOperand(n)) {
+                break;
+            } else if (depth == 0 && any && n.kind == TokenKind::Identifier &&
+                       !t[end - 1].isPunct('.') && !(end + 1 < t.size() && (t[end + 1].isPunct('(') || t[end + 1].isPunct('.')))) {
+                break; // an alias after the operand
+            }
+            any = true;
+            ++end;
+        }
+        if (start == i || end == i + 1)
+            continue; // not an expression we understand: leave it to SQLite
+        Tokens call{ident(t[i].text == "+" ? "VORNA_ADD" : "VORNA_SUBTRACT"), punct('(')};
+        call.insert(call.end(), t.begin() + static_cast<long>(start), t.begin() + static_cast<long>(i));
+        call.push_back(punct(','));
+        call.insert(call.end(), t.begin() + static_cast<long>(i + 1), t.begin() + static_cast<long>(end));
+        call.push_back(punct(')'));
+        t.erase(t.begin() + static_cast<long>(start), t.begin() + static_cast<long>(end));
+        t.insert(t.begin() + static_cast<long>(start), call.begin(), call.end());
+        i = start; // the next operator may take this call as its left operand
+    }
+}
+
 // a || b || c  ->  VORNA_CONCAT(a, b, c): NULL counts as empty text, as in Oracle.
 void rewriteConcatenation(Tokens& t) {
     for (;;) {
@@ -261,6 +367,8 @@ struct Rewriter {
                     continue; // a third part (a column) follows as ". NAME"
                 }
             }
+            const bool wholeItem = prev && (prev->isWord("SELECT") || prev->isPunct(',')) &&
+                                   next && (next->isWord("FROM") || next->isPunct(','));
             if (t.text == "SYSDATE" && !(next && next->isPunct('('))) {
                 if (ddl) {
                     out.push_back(ident("VORNA_SYSDATE"));
@@ -269,6 +377,8 @@ struct Rewriter {
                 } else {
                     out.push_back({TokenKind::Bind, std::string(":") + kSysdateBind});
                 }
+                if (wholeItem)
+                    out.push_back(quoted("SYSDATE"));
                 continue;
             }
             if (t.text == "USER" && !(next && (next->isPunct('(') || next->isPunct('.'))) &&
@@ -276,6 +386,8 @@ struct Rewriter {
                 out.push_back(ident("VORNA_USER"));
                 out.push_back(punct('('));
                 out.push_back(punct(')'));
+                if (wholeItem)
+                    out.push_back(quoted("USER"));
                 continue;
             }
             if (t.text == "NVL" && next && next->isPunct('(')) {
@@ -293,6 +405,8 @@ struct Rewriter {
             }
             out.push_back(t);
         }
+        if (!ddl)
+            rewriteAdditive(out);
         rewriteConcatenation(out);
         return out;
     }
@@ -423,10 +537,15 @@ Translation translateTokens(const Tokens& input, const DialectContext& ctx) {
         tr.role = unquote(t[2]);
         if (t.size() == 3)
             return tr;
-        if (t.size() != 6 || !t[3].isWord("IDENTIFIED") || !t[4].isWord("BY"))
+        if (t.size() < 6 || !t[3].isWord("IDENTIFIED") || !t[4].isWord("BY"))
             throw Error("SET ROLE: expected IDENTIFIED BY <password>");
-        // The password keeps the case it was written in (quoted) or Oracle's upper case.
-        tr.password = unquote(t[5]);
+        // Passwords are case-sensitive: the text as written, quoted or not.
+        if (t.size() == 6 && t[5].kind == TokenKind::QuotedIdentifier) {
+            tr.password = unquote(t[5]);
+        } else {
+            for (size_t k = 5; k < t.size(); ++k)
+                tr.password += t[k].original.empty() ? t[k].text : t[k].original;
+        }
         return tr;
     }
     if (t[0].isWord("CREATE") && t.size() >= 3 && t[1].isWord("SEQUENCE")) {

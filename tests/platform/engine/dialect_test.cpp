@@ -47,6 +47,14 @@ TEST_F(Dialect, ExpressionsFollowOracle) {
         // Division is exact.
         {"select 7/2 from dual", "3.5"},
         {"select 10 * 3 / 4 from dual", "7.5"},
+        // Dates move by days; numbers add as numbers; signs and aliases are left alone.
+        {"select to_date('01/03/2026', 'DD/MM/YYYY') - 1 from dual", "2026-02-28 00:00:00"},
+        {"select to_date('31/12/2026', 'DD/MM/YYYY') + 0.5 from dual", "2026-12-31 12:00:00"},
+        {"select to_date('10/01/2026','DD/MM/YYYY') - to_date('01/01/2026','DD/MM/YYYY') from dual", "9"},
+        {"select 2 - -3 * 2 + 1 soma from dual", "9"},
+        {"select nvl(null, 1) + decode(1, 1, 2) - (3 - 1) from dual", "1"},
+        {"select case when 5 - 2 = 3 then 'ok' end from dual", "ok"},
+        {"select 0.1 + 0.2 from dual", "0.3"},
         // TRUNC of dates, numbers and numeric text.
         {"select trunc(to_date('16/12/2026 15:30:00', 'DD/MM/YYYY HH24:MI:SS')) from dual", "2026-12-16 00:00:00"},
         {"select trunc(12.99) from dual", "12"},
@@ -67,6 +75,16 @@ TEST_F(Dialect, ExpressionsFollowOracle) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(c.sql), c.expected) << c.sql;
+}
+
+TEST_F(Dialect, ReplaceWithNullRemovesAndUserAndSysdateKeepTheirColumnNames) {
+    EXPECT_EQ(text("select replace('a-b-c', '-', null) from dual"), "abc");
+    Statement st = db->prepare("select user, sysdate from dual");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.columnName(0), "USER");
+    EXPECT_EQ(st.columnName(1), "SYSDATE");
+    EXPECT_EQ(text("select trunc(sysdate) - 1 from dual"),
+              DateTime::fromSecondsSinceEpoch(DateTime::nowLocal().dateOnly().secondsSinceEpoch() - 86400).toText());
 }
 
 TEST_F(Dialect, EmptyTextBindsAndStoresAsNull) {
@@ -169,6 +187,9 @@ TEST_F(Dialect, RaisedTextsReachTheCallerUnchanged) {
 TEST_F(Dialect, RolesCheckThePasswordWithoutRevealingIt) {
     catalog::createRole(*db, "VORNA_USER", "s3cret-Pw");
     EXPECT_NO_THROW(db->execute("SET ROLE VORNA_USER IDENTIFIED BY \"s3cret-Pw\""));
+    catalog::createRole(*db, "VORNA_ADMIN", "MixedCase9");
+    EXPECT_NO_THROW(db->execute("SET ROLE VORNA_ADMIN IDENTIFIED BY MixedCase9"));
+    EXPECT_THROW(db->execute("SET ROLE VORNA_ADMIN IDENTIFIED BY MIXEDCASE9"), Error);
     try {
         db->execute("SET ROLE VORNA_USER IDENTIFIED BY wrong_pw");
         FAIL();
