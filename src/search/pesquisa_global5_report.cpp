@@ -137,6 +137,7 @@ bool TF_PesquisaGlobal5Report::searchAllowed() {
 void TF_PesquisaGlobal5Report::applyColumnVisibility() {
     for (int column = 0; column < columnShown_.size(); ++column)
         grid_->setColumnHidden(column, !columnShown_[column]);
+    grid_->followQueryRow(query_->isActive() ? query_->currentRow() : -1);
 }
 
 void TF_PesquisaGlobal5Report::gridDoubleClicked() {

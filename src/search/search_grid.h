@@ -20,6 +20,9 @@ public:
 
     SearchGridModel* gridModel() const { return model_; }
     dataset::Query* query() const;
+    // Makes the query's current record the grid's current row, on a visible column (call it
+    // again after hiding columns).
+    void followQueryRow(int row);
 
 signals:
     void titleClicked(int column);
@@ -30,7 +33,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void followQueryRow(int row);
     void toggleCheckAt(const QModelIndex& index);
 
     SearchGridModel* model_;

@@ -181,6 +181,7 @@ void WordSearchDialog::applyColumnVisibility() {
                            asciiUpper(query_->field(field).fieldName()) == u"ROWID";
         grid_->setColumnHidden(column, variant_.rowIdHidden && rowId);
     }
+    grid_->followQueryRow(query_->isActive() ? query_->currentRow() : -1);
 }
 
 engine::Value WordSearchDialog::openList(const QString& sql, int resultField, int defaultField,

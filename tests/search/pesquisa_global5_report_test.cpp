@@ -232,6 +232,8 @@ TEST_F(ReportTest, AnInactiveWordWithoutTheFlagColumnFailsAtTheFirstSearch) {
     const auto result = open([&](QWidget* w) {
         EXPECT_FALSE(errors.isEmpty());
         EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the hourglass went back
+        EXPECT_EQ(dialog.grid()->model()->rowCount(), 0);
         pressKey(w, Qt::Key_Escape);
     });
     EXPECT_FALSE(result.has_value());

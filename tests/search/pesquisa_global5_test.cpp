@@ -196,12 +196,24 @@ TEST_F(PesquisaGlobal5Test, RowIdIsHiddenAndLeftOutOfTheFieldListYetReturnable) 
         EXPECT_EQ(fields->currentText(), "Cidade"); // DefaultField 2 counted with ROWID
         EXPECT_TRUE(dialog.grid()->isColumnHidden(0));
         EXPECT_FALSE(dialog.grid()->isColumnHidden(1));
+        // The arrow keys move from the first visible cell; Enter in the field list accepts.
+        EXPECT_EQ(dialog.grid()->currentIndex().column(), 1);
+        pressKey(dialog.grid(), Qt::Key_Down);
+        pressKey(dialog.grid(), Qt::Key_Down);
+        EXPECT_EQ(dialog.query()->recNo(), 3);
         typeWord(w, "niter");
         pressKey(child<QLineEdit>(w, "Word_Search"), Qt::Key_Return);
     });
     const engine::Value rowId = dialog.Open(sql, 1, 2, 3, pgWordSearch, {});
     EXPECT_TRUE(watch->fired);
     EXPECT_EQ(rowId, engine::Value(std::int64_t(7)));
+
+    auto fieldList = whenModal([&](QWidget* w) {
+        pressKey(dialog.grid(), Qt::Key_Down);
+        pressKey(child<QComboBox>(w, "ComboBox1"), Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.Open(sql, 1, 2, 3, pgWordSearch, {}), engine::Value(std::int64_t(2)));
+    EXPECT_TRUE(fieldList->fired);
 }
 
 TEST_F(PesquisaGlobal5Test, SingleStyleHasNoSearchButSortsAndAccepts) {
