@@ -116,11 +116,13 @@ class OwnTimeReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // Per-iteration runs, or the medians when the run is repeated; milliseconds, as every
+        // case is registered with that unit.
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const double msPerCall = run.cpu_accumulated_time * 1e3 / double(run.iterations);
-            times_[run.benchmark_name()] = msPerCall;
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (single || median)
+                times_[run.run_name.str()] = run.GetAdjustedCPUTime();
         }
     }
     void Finalize() override {
