@@ -38,6 +38,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     : SearchDialogBase(QStringLiteral("F_PesquisaGlobal"), QStringLiteral("DBGrid1"),
                        QStringLiteral("&Pesquisar"), parent) {
     resize(426, 336);
+    setCentredOnScreen(true);
 
     panel1_ = new QFrame(this);
     panel1_->setObjectName(QStringLiteral("Panel1"));

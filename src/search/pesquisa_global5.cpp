@@ -6,6 +6,7 @@ const WordSearchVariant& TF_PesquisaGlobal5::variantData() {
     static const WordSearchVariant variant{
         .gridName = QStringLiteral("DBGrid1"),
         .clientSize = QSize(540, 438),
+        .centredOnScreen = false,
         .comparisons = standardComparisons(),
         .searchButtonName = QStringLiteral("B_Localiza"),
         .searchButtonCaption = QStringLiteral("&Localizar"),
@@ -25,6 +26,7 @@ const WordSearchVariant& TF_PesquisaGlobal2::variantData() {
     static const WordSearchVariant variant{
         .gridName = QStringLiteral("DBGrid1"),
         .clientSize = QSize(705, 440),
+        .centredOnScreen = true,
         .comparisons = {QStringLiteral("Contendo"), QStringLiteral("Iniciado"),
                         QStringLiteral("Finalizado"), QStringLiteral("="), QStringLiteral("<"),
                         QStringLiteral("<="), QStringLiteral(">"), QStringLiteral(">="),

@@ -22,6 +22,7 @@ const WordSearchVariant& TF_PesquisaGlobal5Report::variantData() {
     static const WordSearchVariant variant{
         .gridName = QStringLiteral("cxGrid1"),
         .clientSize = QSize(526, 380),
+        .centredOnScreen = true,
         .comparisons = standardComparisons(),
         .searchButtonName = QStringLiteral("B_Localiza"),
         .searchButtonCaption = QStringLiteral("&Localizar"),

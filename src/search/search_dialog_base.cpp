@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -101,6 +102,12 @@ QToolButton* SearchDialogBase::addToolButton(const QString& name, const QString&
     button->setPalette(navy);
     toolbarLayout_->insertWidget(toolbarLayout_->count() - 1, button);
     return button;
+}
+
+void SearchDialogBase::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (centredOnScreen_ && screen())
+        move(screen()->availableGeometry().center() - rect().center());
 }
 
 void SearchDialogBase::watchKeys(const QList<QWidget*>& controls) {

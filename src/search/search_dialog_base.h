@@ -42,6 +42,10 @@ protected:
     // Send the keys of these controls to handleKey first.
     void watchKeys(const QList<QWidget*>& controls);
 
+    // Places the dialog in the middle of its screen each time it shows.
+    void setCentredOnScreen(bool centred) { centredOnScreen_ = centred; }
+    void showEvent(QShowEvent* event) override;
+
     // Buttons are QToolButtons in the white strip at the top.
     QToolButton* addToolButton(const QString& name, const QString& caption);
 
@@ -64,6 +68,7 @@ protected:
     QAction* cancelAction_; // Cancela1
 
 private:
+    bool centredOnScreen_ = false;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

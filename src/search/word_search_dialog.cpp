@@ -34,6 +34,7 @@ WordSearchDialog::WordSearchDialog(const QString& objectName, const WordSearchVa
     : SearchDialogBase(objectName, variant.gridName, variant.searchActionCaption, parent),
       variant_(variant) {
     resize(variant_.clientSize);
+    setCentredOnScreen(variant_.centredOnScreen);
 
     panel1_ = new QFrame(this);
     panel1_->setObjectName(QStringLiteral("Panel1"));

@@ -22,6 +22,7 @@ namespace vorna::search {
 struct WordSearchVariant {
     QString gridName;                 // objectName of the grid
     QSize clientSize;
+    bool centredOnScreen;
     QStringList comparisons;          // entries of ComboBox2, in order
     QString searchButtonName;         // "B_Localiza" or "B_Pesquisa"
     QString searchButtonCaption;
