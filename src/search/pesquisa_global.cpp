@@ -150,10 +150,7 @@ void TF_PesquisaGlobal::showEvent(QShowEvent* event) {
 }
 
 engine::Value TF_PesquisaGlobal::Open() {
-    struct CloseQuery {
-        dataset::Query* query;
-        ~CloseQuery() { query->close(); }
-    } closeAtEnd{query_};
+    const QueryCloser closeAtEnd(query_);
 
     if (exec() != QDialog::Accepted)
         return {};

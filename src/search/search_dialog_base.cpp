@@ -25,6 +25,13 @@ bool runGuarded(const std::function<void()>& command) {
     return completed;
 }
 
+QueryCloser::~QueryCloser() {
+    try {
+        query_->close();
+    } catch (...) { // a destructor must not throw; closing only drops the rows read
+    }
+}
+
 SearchDialogBase::SearchDialogBase(const QString& objectName, const QString& gridName,
                                    const QString& searchActionCaption, QWidget* parent)
     : QDialog(parent) {

@@ -188,10 +188,7 @@ void WordSearchDialog::applyColumnVisibility() {
 engine::Value WordSearchDialog::openList(const QString& sql, int resultField, int defaultField,
                                          int defaultOperator, pgStyle style,
                                          const QString& orderField) {
-    struct CloseQuery {
-        dataset::Query* query;
-        ~CloseQuery() { query->close(); }
-    } closeAtEnd{query_};
+    const QueryCloser closeAtEnd(query_);
 
     query_->close();
     query_->setSql(wrappedStatement(sql, orderField));
