@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace vorna::errors {
@@ -118,7 +119,12 @@ void TF_Erro::Translate(QObject* sender, const std::exception& error) {
         Memo1->setPlainText(translated);
         initialEmptyLine_ = false;
     }
-    Memo1->setFocus();
+    // The memo takes the keys (Enter closes) even when the dialog opens over a form that is
+    // itself still being shown.
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        Memo1->setFocus();
+    });
     exec();
 }
 

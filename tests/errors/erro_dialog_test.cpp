@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -24,11 +25,15 @@ protected:
         exec("INSERT INTO VORNA.ERRO_TRADUCAO (PRIORIDADE, PADRAO, MENSAGEM) VALUES (1, :p, :m)",
              {{"p", pattern}, {"m", message}});
     }
-    // Opens the memo's pop-up menu with a right click and clicks "Copiar informações técnicas".
+    // Opens the memo's pop-up menu as a right click does (the window system turns the click
+    // into a context-menu event) and clicks "Copiar informações técnicas".
     static void copyThroughPopupMenu(errors::TF_Erro& dialog) {
-        QTest::mouseClick(dialog.Memo1->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+        QWidget* viewport = dialog.Memo1->viewport();
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                     viewport->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(viewport, &rightClick);
         QMenu* menu = nullptr;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             return menu != nullptr;
         }, 2000);
@@ -100,7 +105,7 @@ TEST_F(ErroDialog, FailingTranslationLeavesTranslateBeforeTheDialogShows) {
     dropRoutine("VORNA.PKG_ERRO.MENSAGEM_ERRO");
     auto second = whenModal([](QWidget* w) { w->close(); }, 500);
     EXPECT_ANY_THROW(erro->Translate(nullptr, std::runtime_error("segundo")));
-    QTest::qWaitFor([&] { return second->finished(); }, 2000);
+    (void)QTest::qWaitFor([&] { return second->finished(); }, 2000);
     EXPECT_FALSE(second->fired);
     EXPECT_EQ(erro->sMensagemTecnica, "segundo");
     EXPECT_EQ(erro->Memo1->toPlainText(), "primeiro");

@@ -3,6 +3,7 @@
 
 #include "errors/inconsistency_flow.h"
 #include "errors/inconsistency_form.h"
+#include "errors/inconsistency_report.h"
 #include "platform/dataset/query.h"
 #include "session/date_format.h"
 #include "session/helper_routines.h"
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace vorna::testing {
@@ -54,11 +56,18 @@ protected:
             const QString path = pdfFolder.filePath("relatorio.pdf");
             form->Relatorio.printToPdf(path);
             seen.pdf = pdfText(path);
+            if (!pdfFolder.autoRemove())
+                std::fprintf(stderr, "report kept: %s\n", qPrintable(path));
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
                             Qt::Key_Escape);
         });
     }
-    QTemporaryDir pdfFolder;
+    // VORNA_KEEP_TEST_FILES=1 keeps the printed PDF for a look at the layout.
+    QTemporaryDir pdfFolder = [] {
+        QTemporaryDir folder;
+        folder.setAutoRemove(qEnvironmentVariableIsEmpty("VORNA_KEEP_TEST_FILES"));
+        return folder;
+    }();
 };
 
 TEST_F(Inconsistency, NothingRecordedShowsNothingAndStillCleansUp) {
@@ -67,7 +76,7 @@ TEST_F(Inconsistency, NothingRecordedShowsNothingAndStillCleansUp) {
     addPending(1, DateTime::fromParts(2026, 1, 5), 1, "NFE", "1", "outra empresa");
     auto watch = whenModal([](QWidget* w) { w->close(); }, 500);
     erro->Translate(nullptr, std::runtime_error("ORA-20500: CTB_ONLINE erro de contabilização"));
-    QTest::qWaitFor([&] { return watch->finished(); }, 2000);
+    (void)QTest::qWaitFor([&] { return watch->finished(); }, 2000);
     EXPECT_FALSE(watch->fired);
     EXPECT_EQ(workRows(), 0);
     EXPECT_EQ(erro->sMensagemTecnica, QString()); // the marked error is never kept nor shown
@@ -176,7 +185,7 @@ TEST_F(Inconsistency, ScreenFailureStillCleansUpAndThenLeaves) {
     dropRoutine("VORNA.PKG_VORNA.GET_EMPRESA"); // the company of the report header
     auto watch = whenModal([](QWidget* w) { w->close(); }, 500);
     EXPECT_ANY_THROW(errors::ProcessarInconsistenciasContabeis());
-    QTest::qWaitFor([&] { return watch->finished(); }, 2000);
+    (void)QTest::qWaitFor([&] { return watch->finished(); }, 2000);
     EXPECT_FALSE(watch->fired);
     EXPECT_EQ(workRows(), 0);
 }

@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -146,7 +148,9 @@ TEST(FilterDialog, EnterLeavesAMemoAndTheButtonsSetTheResultAfterTheExit) {
     EXPECT_EQ(dialog.SpeedButton2->text(), "&OK");
     EXPECT_EQ(dialog.SpeedButton1->text(), "&Cancela");
     EXPECT_EQ(dialog.SpeedButton2->size(), QSize(76, 25));
+    dialog.show();
     EXPECT_LT(dialog.SpeedButton2->x(), dialog.SpeedButton1->x());
+    dialog.hide();
     auto* memo = new QPlainTextEdit(dialog.clientArea());
     auto* edit = new QLineEdit(dialog.clientArea());
     dialog.clientLayout()->addWidget(memo);
@@ -162,6 +166,7 @@ TEST(FilterDialog, EnterLeavesAMemoAndTheButtonsSetTheResultAfterTheExit) {
             QTest::keyClick(memo, Qt::Key_Return);
             EXPECT_TRUE(edit->hasFocus());
             EXPECT_EQ(memo->toPlainText(), "");
+            QTest::keyClicks(edit, "x"); // an edited field reports its exit
             QTest::mouseClick(button, Qt::LeftButton);
         });
         EXPECT_EQ(dialog.exec(), expected);
@@ -232,9 +237,20 @@ TEST_F(DataGrid, TitleClickSortsByTheColumnAndKeepsTheFilter) {
 }
 
 TEST_F(DataGrid, RejectedOrderLeavesTheQueryClosedAndRestoresTheCursor) {
-    EXPECT_ANY_THROW(form.CliqueTitulo(forms::TColumn(grid, 9))); // no such column
-    EXPECT_FALSE(query.isActive());
+    exec("CREATE TABLE VORNA.T_ORDEM (A NUMBER, B NUMBER)");
+    dataset::Query other;
+    other.setDatabaseName("Data_Base");
+    other.setSql(QStringLiteral("select a, b from vorna.t_ordem"));
+    other.open();
+    dataset::DataSource otherSource;
+    otherSource.setDataSet(&other);
+    grid->setDataSource(&otherSource);
+    exec("DROP TABLE VORNA.T_ORDEM"); // the database now rejects the statement
+    EXPECT_ANY_THROW(form.CliqueTitulo(forms::TColumn(grid, 1)));
+    EXPECT_FALSE(other.isActive());
+    EXPECT_EQ(other.sql().last(), "ORDER BY \"B\"");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    grid->setDataSource(&source);
 }
 
 TEST_F(DataGrid, LocateRemovesTheFocusFromTheActiveControl) {

@@ -65,16 +65,21 @@ TEST(Module, LoadHandOverErrorDialogAndRelease) {
     db.connection().execute("DROP TABLE VORNA_FIS.PARAMETROS_IBS");
     QString shownBy;
     QString memo;
+    bool closedByEnter = false;
     auto watch = whenModal([&](QWidget* w) {
         shownBy = w->objectName();
         if (auto* text = w->findChild<QPlainTextEdit*>("Memo1"))
             memo = text->toPlainText();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Return);
+        closedByEnter = !w->isVisible();
+        if (!closedByEnter)
+            w->close(); // keep the test from hanging on a failure
     });
     openScreen(nullptr, false);
     QTest::qWaitFor([&] { return watch->finished(); }, 5000);
     EXPECT_TRUE(watch->fired);
     EXPECT_EQ(shownBy, "F_Erro");
+    EXPECT_TRUE(closedByEnter);
     EXPECT_TRUE(memo.contains("não existe no banco de dados")) << memo.toStdString();
 
     libExit();

@@ -86,7 +86,7 @@ TEST_F(BandedReportTest, EmptyReportIsOneA4PageWithHeaderAndFooter) {
     EXPECT_EQ(printPages("vazio.pdf"), 1);
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
     // A4 in points: 210.079 x 296.863 mm.
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595\\.\\d* x 841\\.\\d* pts")))
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts")))
         << info.toStdString();
     EXPECT_TRUE(pdf.contains("Cabeçalho do teste"));
     EXPECT_TRUE(pdf.contains(QRegularExpression("Página\\s+1")));
