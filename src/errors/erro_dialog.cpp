@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -129,6 +130,14 @@ void TF_Erro::Translate(QObject* sender, const std::exception& error) {
 }
 
 void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }
+
+void TF_Erro::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ui::guarded([this] { SpeedButton1Click(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 QString TF_Erro::memoText() const {
     const QString text = Memo1->toPlainText();

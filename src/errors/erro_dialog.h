@@ -39,6 +39,11 @@ public:
     // The memo's text as lines each ended by CR LF (the last included).
     QString memoText() const;
 
+protected:
+    // Enter closes the dialog also when the window system has not made it the active window
+    // (the shortcut of Fechar1 needs that); the read-only memo leaves the key to the dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool initialEmptyLine_ = true; // the memo starts with one empty line
 };

@@ -70,7 +70,7 @@ TEST(Module, LoadHandOverErrorDialogAndRelease) {
         shownBy = w->objectName();
         if (auto* text = w->findChild<QPlainTextEdit*>("Memo1"))
             memo = text->toPlainText();
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Return);
+        QTest::keyClick(w->findChild<QPlainTextEdit*>("Memo1"), Qt::Key_Return);
         closedByEnter = !w->isVisible();
         if (!closedByEnter)
             w->close(); // keep the test from hanging on a failure
