@@ -18,6 +18,9 @@
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -80,7 +83,17 @@ void OpenIbsTab_Raw(benchmark::State& state) {
 
 // ---- a save of a changed rate on the top row
 
+// The top rule gets a period of its own, so that the save passes its conflict query.
+void isolateTopRule() {
+    benchDatabase().execute("update vorna_fis.parametros_ibs set data_inicial_vigencia = :ini, "
+                            "data_final_vigencia = :fim where id_parametros_ibs = :id",
+                            {{"ini", engine::DateTime::fromParts(2001, 1, 1)},
+                             {"fim", engine::DateTime::fromParts(2001, 12, 31)},
+                             {"id", kRuleCount}});
+}
+
 void Save_Engine(benchmark::State& state) {
+    isolateTopRule();
     TF_ParametrosIBS_CBS_IS& form = screen();
     form.PgC_ParametrosChange();
     int i = 0;
@@ -94,6 +107,7 @@ void Save_Engine(benchmark::State& state) {
 }
 
 void Save_Raw(benchmark::State& state) {
+    isolateTopRule();
     sqlite3* h = benchDatabase().handle();
     RawStatement sysdate(h, "SELECT SYSDATE \"Data\" FROM DUAL");
     RawStatement user(h, "select user \"USER\" from dual");
@@ -128,8 +142,8 @@ void Save_Raw(benchmark::State& state) {
         binds.emplace_back("old_" + name, value);
     auto conflictBinds = binds;
     conflictBinds.emplace_back("id_parametros", row.size() > 1 ? row[1].second : engine::Value());
-    conflictBinds.emplace_back("data_ini", engine::DateTime::fromParts(2026, 1, 1));
-    conflictBinds.emplace_back("data_fim", engine::Value::null(engine::ValueType::DateTime));
+    conflictBinds.emplace_back("data_ini", engine::DateTime::fromParts(2001, 1, 1));
+    conflictBinds.emplace_back("data_fim", engine::DateTime::fromParts(2001, 12, 31));
     int i = 0;
     for (auto _ : state) {
         for (RawStatement* s : {&sysdate, &user}) { // the edit stamp
@@ -265,8 +279,21 @@ int main(int argc, char** argv) {
         return 1;
     vorna::bench::benchDatabase(); // built before any clock runs
     vorna::bench::tenThousandRules();
+    // A message box would stop the run: close it and say so.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            ++dialogs;
+            w->close();
+        }
+    });
+    closer.start(50);
     vorna::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    if (dialogs)
+        std::fprintf(stderr, "%d dialog(s) were closed during the run: a figure is not valid\n",
+                     dialogs);
+    return dialogs ? 2 : 0;
 }

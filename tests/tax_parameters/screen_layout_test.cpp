@@ -201,6 +201,19 @@ TEST_F(ScreenLayout, CellColoursFollowExpiryLevelAndFocus) {
     EXPECT_FALSE(style(1, "SELECIONADO").background.isValid());     // editable: the view's own
 }
 
+TEST_F(ScreenLayout, LevelListsOpenOnAKeyPressOnlyOnTheCbsGrid) {
+    openScreen();
+    const auto& ibsLevels = column(Tax::IBS, "DESCRICAO_REGRA_NIVEL")->spec().lookup;
+    const auto& cbsLevels = column(Tax::CBS, "DESCRICAO_REGRA_NIVEL")->spec().lookup;
+    EXPECT_FALSE(ibsLevels.dropDownOnKeyPress);
+    EXPECT_TRUE(cbsLevels.dropDownOnKeyPress);
+    EXPECT_EQ(ibsLevels.query, form->Qr_RegraIBS);
+    EXPECT_EQ(cbsLevels.query, form->Qr_RegraCBS);
+    EXPECT_EQ(ibsLevels.displayField, "DESCRICAO");
+    EXPECT_FALSE(column(Tax::IBS, "ID_CCLASSTRIB")->spec().lookup.dropDownOnKeyPress);
+    EXPECT_FALSE(column(Tax::CBS, "ID_cCLASSTRIB")->spec().lookup.dropDownOnKeyPress);
+}
+
 TEST_F(ScreenLayout, ColumnCountAndOrder) {
     openScreen();
     QStringList ibsOrder, cbsOrder;
