@@ -106,8 +106,11 @@ public:
         QRectF mm = e.boxMm;
         if (heightMm > 0)
             mm.setHeight(heightMm);
-        const int flags = alignment(e.align) |
-                          (e.kind == ElementKind::Memo ? int(Qt::TextWordWrap) : 0);
+        // One-line elements print whole even where the face Qt substitutes for the report's
+        // font is wider than the box; a memo wraps inside its box instead.
+        const int flags = alignment(e.align) | (e.kind == ElementKind::Memo
+                                                    ? int(Qt::TextWordWrap)
+                                                    : int(Qt::TextDontClip));
         p_.drawText(scale_.rect(mm, topMm), flags, text);
     }
 
