@@ -50,9 +50,13 @@ std::unique_ptr<TF_ParametrosIBS_CBS_IS> openScreen(sqlite3* handle) {
     return form;
 }
 
+// Destroyed by main before the application object goes.
+std::unique_ptr<TF_ParametrosIBS_CBS_IS> theScreen;
+
 TF_ParametrosIBS_CBS_IS& screen() {
-    static std::unique_ptr<TF_ParametrosIBS_CBS_IS> form = openScreen(benchDatabase().handle());
-    return *form;
+    if (!theScreen)
+        theScreen = openScreen(benchDatabase().handle());
+    return *theScreen;
 }
 
 QString text(const QStringList& lines) { return lines.join('\n'); }
@@ -208,7 +212,6 @@ void SelectAll_Engine(benchmark::State& state) {
         static_cast<double>(kMarkedRows) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["marked"] = form->contaMarcados();
     form.reset();
-    openScreen(benchDatabase().handle()).reset();
 }
 
 // The two helper queries per row that the change stamp costs.
@@ -292,6 +295,7 @@ int main(int argc, char** argv) {
     vorna::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    vorna::bench::theScreen.reset();
     if (dialogs)
         std::fprintf(stderr, "%d dialog(s) were closed during the run: a figure is not valid\n",
                      dialogs);

@@ -47,11 +47,8 @@ void RulePage::focaColuna(const QString& name, bool giveFocus) {
         grid_->setFocusedColumn(c);
 }
 
-void RulePage::imediatoDesligado() {
-    grid_->beginUpdate();
-    grid_->setImmediatePost(false);
-    grid_->endUpdate();
-}
+// Only a setting of the grid: locking the grid around it would make it read every row again.
+void RulePage::imediatoDesligado() { grid_->setImmediatePost(false); }
 
 // ---- commands
 
@@ -140,6 +137,8 @@ int RulePage::contaMarcados() const {
 void RulePage::reabreComRegra() {
     levelQuery_->close();
     levelQuery_->open();
+    // The grid catches up once, after the new reading.
+    ControlsDisabled frozen(*query_);
     query_->close();
     query_->open();
 }
@@ -180,11 +179,9 @@ void RulePage::afterInsert() {
         query_->fieldByName(rate).setAsFloat(0);
     query_->fieldByName(field::BaseCalculo).setAsInteger(1);
     query_->fieldByName(field::DescricaoBase).setAsString(QStringLiteral("VALOR OPERAÇÃO"));
-    grid_->beginUpdate();
-    grid_->setImmediatePost(false);
+    imediatoDesligado();
     if (auto* c = column("DESCRICAO_REGRA_NIVEL"))
         grid_->setFocusedColumn(c);
-    grid_->endUpdate();
 }
 
 void RulePage::afterEdit() {
@@ -234,9 +231,7 @@ void RulePage::afterPost() {
     }
     aplicaAtualizacoes(true);
     try {
-        grid_->beginUpdate();
         grid_->setImmediatePost(true);
-        grid_->endUpdate();
         selecao = false;
         const dataset::Query::Bookmark mark = query_->bookmark();
         ControlsDisabled frozen(*query_);
