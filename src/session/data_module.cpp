@@ -37,9 +37,14 @@ QString quotedIdentifier(const QString& text) {
 std::string withoutSecret(std::string message, const QString& secret) {
     if (secret.isEmpty())
         return message;
-    const std::string hidden = secret.toStdString();
-    for (size_t at = message.find(hidden); at != std::string::npos; at = message.find(hidden, at))
-        message.replace(at, hidden.size(), "********");
+    QString quoted = secret;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\"")); // as written in the statement
+    for (const QString& form : {quoted, secret}) {
+        const std::string hidden = form.toStdString();
+        for (size_t at = message.find(hidden); at != std::string::npos;
+             at = message.find(hidden, at))
+            message.replace(at, hidden.size(), "********");
+    }
     return message;
 }
 
