@@ -9,6 +9,7 @@
 #include "tax_parameters/wait_panel.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace vorna::tax {
 
@@ -27,6 +28,10 @@ void RulePage::marcacaoEmMassa(SelectionMode mode) {
     WaitPanelGuard hideWait(wait);
     const int rows = grid_->rowCount();
     wait.mostra(tax_.selectionWaitTexts[static_cast<int>(mode)]);
+    // Pending window messages run every few milliseconds rather than after every row: each
+    // run repaints the grid, which would cost more than the marking itself.
+    QElapsedTimer sinceMessages;
+    sinceMessages.start();
     for (int row = 0; row < rows; ++row) {
         grid_->setFocusedRow(row);
         // A row being edited is posted by the move; when its checks fail it stays, and so do we.
@@ -52,8 +57,12 @@ void RulePage::marcacaoEmMassa(SelectionMode mode) {
             query_->fieldByName(field::Selecionado).setAsInteger(*next);
         }
         selecaoAlterada();
-        QCoreApplication::processEvents();
+        if (sinceMessages.elapsed() >= 40) {
+            QCoreApplication::processEvents();
+            sinceMessages.restart();
+        }
     }
+    QCoreApplication::processEvents();
 }
 
 } // namespace vorna::tax
