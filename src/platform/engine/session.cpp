@@ -74,6 +74,9 @@ Session* Session::forHandle(sqlite3* db) {
         registry()[db] = s;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // A double-quoted name is always a name: an unknown column must fail, not become a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     sqlite3_extended_result_codes(db, 0);
     registerDialectFunctions(db, s); // from here on SQLite owns `s`

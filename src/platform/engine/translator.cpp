@@ -303,8 +303,18 @@ struct Rewriter {
     Tokens rewrite(const Tokens& in) {
         Tokens out;
         out.reserve(in.size() + 8);
+        // Per parenthesis depth: between SELECT and FROM, where a lone USER or SYSDATE is an item.
+        std::vector<bool> selectList{false};
         for (size_t i = 0; i < in.size(); ++i) {
             const Token& t = in[i];
+            if (t.isPunct('('))
+                selectList.push_back(false);
+            else if (t.isPunct(')') && selectList.size() > 1)
+                selectList.pop_back();
+            else if (t.isWord("SELECT"))
+                selectList.back() = true;
+            else if (t.isWord("FROM"))
+                selectList.back() = false;
             const Token* prev = out.empty() ? nullptr : &out.back();
             const bool afterDot = prev && prev->isPunct('.');
             const Token* next = i + 1 < in.size() ? &in[i + 1] : nullptr;
@@ -367,7 +377,8 @@ struct Rewriter {
                     continue; // a third part (a column) follows as ". NAME"
                 }
             }
-            const bool wholeItem = prev && (prev->isWord("SELECT") || prev->isPunct(',')) &&
+            const bool wholeItem = selectList.back() && prev &&
+                                   (prev->isWord("SELECT") || prev->isPunct(',')) &&
                                    next && (next->isWord("FROM") || next->isPunct(','));
             if (t.text == "SYSDATE" && !(next && next->isPunct('('))) {
                 if (ddl) {

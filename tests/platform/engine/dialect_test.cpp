@@ -83,6 +83,8 @@ TEST_F(Dialect, ReplaceWithNullRemovesAndUserAndSysdateKeepTheirColumnNames) {
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.columnName(0), "USER");
     EXPECT_EQ(st.columnName(1), "SYSDATE");
+    db->execute("insert into vorna_fis.t (id, nome, quando) values (1, user, sysdate)");
+    EXPECT_EQ(text("select count(*) from vorna_fis.t where quando is not null"), "1");
     EXPECT_EQ(text("select trunc(sysdate) - 1 from dual"),
               DateTime::fromSecondsSinceEpoch(DateTime::nowLocal().dateOnly().secondsSinceEpoch() - 86400).toText());
 }
@@ -203,6 +205,7 @@ TEST_F(Dialect, StatementsTheEngineCannotRunFailClearly) {
     EXPECT_THROW(db->execute("select * from vorna_fis.nao_existe"), Error);
     EXPECT_THROW(db->execute("select 'unterminated from dual"), Error);
     EXPECT_THROW(db->execute("select 1 from dual; select 2 from dual"), Error);
+    EXPECT_THROW(db->execute("select * from dual order by \"NAO_EXISTE\""), Error);
     try {
         db->execute("select nada from dual");
         FAIL();
