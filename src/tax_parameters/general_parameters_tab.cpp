@@ -143,8 +143,10 @@ void GeneralParametersTab::B_BloqueioClick() {
     } else {
         writeBack();
         config_.post();
-        // Committed by the connection's own commit mode, statement by statement.
+        // Committed by the connection's own commit mode, statement by statement; once written,
+        // the change must leave the cache or the next apply would write it again.
         config_.applyUpdates();
+        config_.commitUpdates();
     }
     atualizaBloqueio();
 }

@@ -99,6 +99,7 @@ private:
     void focaColuna(const QString& name, bool giveFocus = true);
     void imediatoDesligado();
     bool editando() const;
+    bool soMarcacaoAlterada();
 
     const TaxDescription& tax_;
     RuleScreen& screen_;

@@ -16,9 +16,27 @@ namespace vorna::tax {
 void RulePage::selecaoAlterada() {
     if (!editando())
         return;
-    // A new row is posted for real: checks, apply and re-read, as Save does.
-    screen_.selectionOnlyPost() = query_->state() == dataset::DataSetState::Edit;
+    // A new row is posted for real: checks, apply and re-read, as Save does. So is a row the
+    // user had already changed: skipping the checks would cache unchecked values for the next
+    // apply to write.
+    screen_.selectionOnlyPost() =
+        query_->state() == dataset::DataSetState::Edit && soMarcacaoAlterada();
     query_->post();
+}
+
+// Whether the row differs from the values as read only in its mark and the change stamp.
+bool RulePage::soMarcacaoAlterada() {
+    for (int i = 0; i < query_->fieldCount(); ++i) {
+        dataset::Field f = query_->field(i);
+        const QString name = f.fieldName().toUpper();
+        if (name == field::Selecionado || name == field::UsuarioAlteracao ||
+            name == field::DataAlteracao)
+            continue;
+        const engine::Value now = f.value(), before = f.oldValue();
+        if (now.isNull() != before.isNull() || (!now.isNull() && !(now == before)))
+            return false;
+    }
+    return true;
 }
 
 void RulePage::marcacaoEmMassa(SelectionMode mode) {

@@ -58,6 +58,21 @@ TEST_F(Selection, CheckBoxPostsTheMarkIntoTheCacheOnly) {
     EXPECT_EQ(marks(Tax::IBS), "0000");
 }
 
+TEST_F(Selection, CheckBoxOnARowWithOtherChangesPostsItThroughTheChecks) {
+    openScreen();
+    grid(Tax::IBS)->setFocusedRow(1);
+    click("Btn_ModificaIBS");
+    typeIntoCell(Tax::IBS, "ALIQUOTA_UF", "150");
+    auto log = answerMessageBoxes({"OK"});
+    toggle(Tax::IBS, 1);
+    EXPECT_EQ(log->texts, QStringList{QStringLiteral(
+                              "O valor informado para o campo Alíq. UF (%) não pode ser maior "
+                              "que 100%.")});
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Edit); // still being edited
+    EXPECT_FALSE(form->V_Selecao);
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "aliquota_uf = 150"), 0);
+}
+
 TEST_F(Selection, BulkButtonsMarkWithTheirWaitTexts) {
     openScreen();
     toggle(Tax::IBS, 2);
