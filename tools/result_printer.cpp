@@ -2,20 +2,9 @@
 
 namespace vorna::tools {
 
-std::string displayText(const engine::Value& value) {
-    if (value.isNull())
-        return {};
-    switch (value.type()) {
-    case engine::ValueType::Integer:
-        return std::to_string(value.toInt());
-    case engine::ValueType::Float:
-        return engine::formatNumber(value.toDouble());
-    case engine::ValueType::DateTime:
-        return value.toDateTime().toText();
-    default:
-        return value.toText();
-    }
-}
+// Value's own text already prints NULL as empty, dates in the stored form and numbers without
+// spurious digits.
+std::string displayText(const engine::Value& value) { return value.toText(); }
 
 long long printRows(engine::Statement& statement, std::ostream& out) {
     bool headerDone = false;

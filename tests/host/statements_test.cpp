@@ -24,18 +24,7 @@ std::string dateText(const engine::DateTime& date) { return date.toText(); }
 namespace {
 
 std::string display(const engine::Value& value) {
-    if (value.isNull())
-        return "NULL";
-    switch (value.type()) {
-    case engine::ValueType::Integer:
-        return std::to_string(value.toInt());
-    case engine::ValueType::Float:
-        return engine::formatNumber(value.toDouble());
-    case engine::ValueType::DateTime:
-        return value.toDateTime().toText();
-    default:
-        return value.toText();
-    }
+    return value.isNull() ? "NULL" : value.toText();
 }
 
 std::string upper(std::string text) {
