@@ -57,16 +57,16 @@ struct GridWorld {
         for (const char* field : {"SELECIONADO", "EXPIRADA", "ID", "NIVEL", "UF", "CNAE", "NCM",
                                   "INICIO", "FIM", "ALIQUOTA_UF", "ALIQUOTA_MUN", "TOTAL",
                                   "USUARIO", "CRIACAO"}) {
-            ui::GridColumnSpec spec;
-            spec.name = QString("View_BENCH") + field;
-            spec.fieldName = field;
-            spec.caption = field;
-            spec.band = band;
-            spec.width = 70;
-            spec.editable = true;
-            spec.editor = QString(field) == "SELECIONADO" ? ui::GridEditorKind::CheckBox
+            ui::GridColumnSpec definition;
+            definition.name = QString("View_BENCH") + field;
+            definition.fieldName = field;
+            definition.caption = field;
+            definition.band = band;
+            definition.width = 70;
+            definition.editable = true;
+            definition.editor = QString(field) == "SELECIONADO" ? ui::GridEditorKind::CheckBox
                                                           : ui::GridEditorKind::Text;
-            grid->addColumn(spec);
+            grid->addColumn(definition);
         }
         // The parameter screen's kind of painting rule: red expired rows, grey level keys.
         ui::GridColumn* expirada = grid->columnByName("View_BENCHEXPIRADA");

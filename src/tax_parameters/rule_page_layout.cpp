@@ -132,66 +132,66 @@ void RulePage::buildGrid(const RuleLookups& lookups) {
         bandIndex.push_back(grid_->addBand({b.caption, i == 0, b.headerColor, b.width}));
     }
     for (const RuleColumn& c : tax_.columns) {
-        ui::GridColumnSpec spec;
-        spec.name = tax_.columnObjectName(c);
-        spec.fieldName = c.field;
-        spec.caption = c.caption;
-        spec.band = bandIndex[static_cast<size_t>(c.band)];
-        spec.width = c.width;
-        spec.editor = editorKind(c.editor);
-        spec.editable = c.editable == Editability::Always;
-        spec.visible = c.visible;
+        ui::GridColumnSpec definition;
+        definition.name = tax_.columnObjectName(c);
+        definition.fieldName = c.field;
+        definition.caption = c.caption;
+        definition.band = bandIndex[static_cast<size_t>(c.band)];
+        definition.width = c.width;
+        definition.editor = editorKind(c.editor);
+        definition.editable = c.editable == Editability::Always;
+        definition.visible = c.visible;
         switch (c.editor) {
         case ColumnEditor::LevelList:
-            spec.upperCase = true;
-            spec.lookup.query = levelQuery_;
-            spec.lookup.keyField = "NIVEL";
-            spec.lookup.displayField = "DESCRICAO";
-            spec.lookup.listColumns = {{QStringLiteral("Descrição"), "DESCRICAO", 200, 0},
+            definition.upperCase = true;
+            definition.lookup.query = levelQuery_;
+            definition.lookup.keyField = "NIVEL";
+            definition.lookup.displayField = "DESCRICAO";
+            definition.lookup.listColumns = {{QStringLiteral("Descrição"), "DESCRICAO", 200, 0},
                                        {QStringLiteral("Nível"), "NIVEL", 0, 0}};
-            spec.lookup.sortField = "NIVEL";
-            spec.lookup.dropDownOnKeyPress = tax_.levelListOpensOnKey;
+            definition.lookup.sortField = "NIVEL";
+            definition.lookup.dropDownOnKeyPress = tax_.levelListOpensOnKey;
             break;
         case ColumnEditor::ActivityList:
-            spec.upperCase = true;
-            spec.lookup.query = lookups.cnae;
-            spec.lookup.keyField = "ID_CNAE";
-            spec.lookup.displayField = "CODIGO_CNAE";
+            definition.upperCase = true;
+            definition.lookup.query = lookups.cnae;
+            definition.lookup.keyField = "ID_CNAE";
+            definition.lookup.displayField = "CODIGO_CNAE";
             if (tax_.tax == Tax::IBS) {
-                spec.lookup.listColumns = {{"CNAE", "CODIGO_CNAE", 0, 0},
+                definition.lookup.listColumns = {{"CNAE", "CODIGO_CNAE", 0, 0},
                                            {QStringLiteral("Descrição"), "DESCRICAO", 0, 200},
                                            {QStringLiteral("Cód. CNAE"), "ID_CNAE", 0, 30}};
             } else {
-                spec.lookup.listColumns = {{"CNAE", "CODIGO_CNAE", 0, 0},
+                definition.lookup.listColumns = {{"CNAE", "CODIGO_CNAE", 0, 0},
                                            {QStringLiteral("Descrição"), "DESCRICAO", 100, 0},
                                            {QStringLiteral("Cód. CNAE"), "ID_CNAE", 0, 0}};
-                spec.lookup.sortField = "CODIGO_CNAE";
-                spec.lookup.dropDownOnKeyPress = true;
+                definition.lookup.sortField = "CODIGO_CNAE";
+                definition.lookup.dropDownOnKeyPress = true;
             }
             break;
         case ColumnEditor::ClassTribList:
-            spec.upperCase = true;
-            spec.lookup.query = lookups.cClassiTrib;
-            spec.lookup.keyField = "ID_CCLASSTRIB";
-            spec.lookup.displayField = "CCLASS_TRIB";
-            spec.lookup.listColumns = {
+            definition.upperCase = true;
+            definition.lookup.query = lookups.cClassiTrib;
+            definition.lookup.keyField = "ID_CCLASSTRIB";
+            definition.lookup.displayField = "CCLASS_TRIB";
+            definition.lookup.listColumns = {
                 {"cClassTrib", "CCLASS_TRIB", 0, 45},
                 {"CST", "CODIGO_SIT_TRIBUTARIA_IBSCBS", 0, 45},
                 {QStringLiteral("Descrição CST"), "DESCRICAO_CST", 300, 200},
                 {QStringLiteral("Cód. cClassifTrib"), "ID_CCLASSTRIB", 0, 45},
                 {"Vigente", "VIGENTE", 100, 40}};
-            spec.lookup.sortField = "ID_CCLASSTRIB";
+            definition.lookup.sortField = "ID_CCLASSTRIB";
             break;
         case ColumnEditor::TextWithSearch:
-            spec.upperCase = true;
+            definition.upperCase = true;
             break;
         case ColumnEditor::SearchOnly:
-            spec.textReadOnly = true;
+            definition.textReadOnly = true;
             break;
         default:
             break;
         }
-        grid_->addColumn(spec);
+        grid_->addColumn(definition);
     }
 
     if (auto* c = column("DESCRICAO_REGRA_NIVEL")) {

@@ -142,7 +142,7 @@ TEST_P(ScreenColumns, CaptionFieldWidthEditor) {
     ASSERT_NE(col, nullptr);
     EXPECT_EQ(col->fieldName(), QString(c.field));
     EXPECT_EQ(col->caption(), QString::fromUtf8(c.caption));
-    EXPECT_EQ(col->spec().width, c.width);
+    EXPECT_EQ(col->definition().width, c.width);
     EXPECT_EQ(col->editorKind(), c.editor);
     EXPECT_EQ(col->isVisible(), c.visible);
 }
@@ -203,15 +203,15 @@ TEST_F(ScreenLayout, CellColoursFollowExpiryLevelAndFocus) {
 
 TEST_F(ScreenLayout, LevelListsOpenOnAKeyPressOnlyOnTheCbsGrid) {
     openScreen();
-    const auto& ibsLevels = column(Tax::IBS, "DESCRICAO_REGRA_NIVEL")->spec().lookup;
-    const auto& cbsLevels = column(Tax::CBS, "DESCRICAO_REGRA_NIVEL")->spec().lookup;
+    const auto& ibsLevels = column(Tax::IBS, "DESCRICAO_REGRA_NIVEL")->definition().lookup;
+    const auto& cbsLevels = column(Tax::CBS, "DESCRICAO_REGRA_NIVEL")->definition().lookup;
     EXPECT_FALSE(ibsLevels.dropDownOnKeyPress);
     EXPECT_TRUE(cbsLevels.dropDownOnKeyPress);
     EXPECT_EQ(ibsLevels.query, form->Qr_RegraIBS);
     EXPECT_EQ(cbsLevels.query, form->Qr_RegraCBS);
     EXPECT_EQ(ibsLevels.displayField, "DESCRICAO");
-    EXPECT_FALSE(column(Tax::IBS, "ID_CCLASSTRIB")->spec().lookup.dropDownOnKeyPress);
-    EXPECT_FALSE(column(Tax::CBS, "ID_cCLASSTRIB")->spec().lookup.dropDownOnKeyPress);
+    EXPECT_FALSE(column(Tax::IBS, "ID_CCLASSTRIB")->definition().lookup.dropDownOnKeyPress);
+    EXPECT_FALSE(column(Tax::CBS, "ID_cCLASSTRIB")->definition().lookup.dropDownOnKeyPress);
 }
 
 TEST_F(ScreenLayout, ColumnCountAndOrder) {

@@ -104,20 +104,20 @@ const GridBand& BandedGrid::band(int index) const {
     return d->bands[index];
 }
 
-GridColumn* BandedGrid::addColumn(const GridColumnSpec& spec) {
-    auto* column = new GridColumn(spec, int(d->columns.size()), this);
+GridColumn* BandedGrid::addColumn(const GridColumnSpec& definition) {
+    auto* column = new GridColumn(definition, int(d->columns.size()), this);
     d->columns.append(column);
 
     QueryTableModel::Column modelColumn;
-    modelColumn.fieldName = spec.fieldName;
-    modelColumn.caption = spec.caption;
-    modelColumn.editable = spec.editable && spec.editor != GridEditorKind::None;
-    modelColumn.checkBox = spec.editor == GridEditorKind::CheckBox;
-    modelColumn.checkedValue = spec.checkedValue;
-    modelColumn.uncheckedValue = spec.uncheckedValue;
-    modelColumn.upperCase = spec.upperCase;
-    if (spec.editor == GridEditorKind::LookupCombo && spec.lookup.query) {
-        modelColumn.lookup = std::make_shared<GridLookupSource>(spec.lookup);
+    modelColumn.fieldName = definition.fieldName;
+    modelColumn.caption = definition.caption;
+    modelColumn.editable = definition.editable && definition.editor != GridEditorKind::None;
+    modelColumn.checkBox = definition.editor == GridEditorKind::CheckBox;
+    modelColumn.checkedValue = definition.checkedValue;
+    modelColumn.uncheckedValue = definition.uncheckedValue;
+    modelColumn.upperCase = definition.upperCase;
+    if (definition.editor == GridEditorKind::LookupCombo && definition.lookup.query) {
+        modelColumn.lookup = std::make_shared<GridLookupSource>(definition.lookup);
         // The cells show the lookup's texts: repaint when its rows change.
         connect(modelColumn.lookup->listModel(), &QAbstractItemModel::modelReset, viewport(),
                 qOverload<>(&QWidget::update));
@@ -125,11 +125,11 @@ GridColumn* BandedGrid::addColumn(const GridColumnSpec& spec) {
     d->model->appendColumn(modelColumn);
 
     const int logical = column->index();
-    d->header->setSectionBand(logical, spec.band);
-    d->header->setSectionColor(logical, spec.headerColor);
-    if (spec.width > 0)
-        QTableView::setColumnWidth(logical, spec.width);
-    setColumnHidden(logical, !spec.visible);
+    d->header->setSectionBand(logical, definition.band);
+    d->header->setSectionColor(logical, definition.headerColor);
+    if (definition.width > 0)
+        QTableView::setColumnWidth(logical, definition.width);
+    setColumnHidden(logical, !definition.visible);
     relayoutColumns();
     return column;
 }
@@ -164,7 +164,7 @@ QList<GridColumn*> BandedGrid::columns() const {
 // added; within a band, the order the columns were added in; columns under no band last.
 void BandedGrid::relayoutColumns() {
     auto rank = [this](const GridColumn* c) {
-        const int band = c->spec().band;
+        const int band = c->definition().band;
         const bool known = band >= 0 && band < d->bands.size();
         const int group = !known ? 2 : (d->bands[band].fixedLeft ? 0 : 1);
         return std::make_tuple(group, known ? band : 0, c->index());
@@ -378,7 +378,7 @@ bool BandedGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
     // changes it (the after-edit step runs before the editor shows the typed text).
     if (trigger == AnyKeyPressed && col && col->isEditable() &&
         col->editorKind() != GridEditorKind::None && col->editorKind() != GridEditorKind::CheckBox &&
-        !col->spec().textReadOnly && (index.flags() & Qt::ItemIsEditable)) {
+        !col->definition().textReadOnly && (index.flags() & Qt::ItemIsEditable)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool typing = key && !key->text().isEmpty() && key->text().at(0).isPrint();
         dataset::Query* q = query();

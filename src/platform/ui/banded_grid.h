@@ -54,7 +54,7 @@ public:
     int addBand(const GridBand& band); // returns the band's index
     int bandCount() const;
     const GridBand& band(int index) const;
-    GridColumn* addColumn(const GridColumnSpec& spec);
+    GridColumn* addColumn(const GridColumnSpec& definition);
     int columnCount() const;
     GridColumn* column(int index) const;
     GridColumn* columnByName(const QString& name) const;       // objectName, nullptr if none

@@ -2,9 +2,9 @@
 
 namespace vorna::ui {
 
-GridColumn::GridColumn(const GridColumnSpec& spec, int index, QObject* parent)
-    : QObject(parent), spec_(spec), index_(index) {
-    setObjectName(spec.name);
+GridColumn::GridColumn(const GridColumnSpec& definition, int index, QObject* parent)
+    : QObject(parent), spec_(definition), index_(index) {
+    setObjectName(definition.name);
 }
 
 } // namespace vorna::ui

@@ -74,9 +74,9 @@ struct GridColumnSpec {
 class GridColumn : public QObject {
     Q_OBJECT
 public:
-    GridColumn(const GridColumnSpec& spec, int index, QObject* parent);
+    GridColumn(const GridColumnSpec& definition, int index, QObject* parent);
 
-    const GridColumnSpec& spec() const { return spec_; }
+    const GridColumnSpec& definition() const { return spec_; }
     int index() const { return index_; } // position among the grid's columns
     QString fieldName() const { return spec_.fieldName; }
     QString caption() const { return spec_.caption; }

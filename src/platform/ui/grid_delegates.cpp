@@ -87,22 +87,22 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     GridColumn* column = columnOf(index);
     if (!column)
         return nullptr;
-    const GridColumnSpec& spec = column->spec();
+    const GridColumnSpec& definition = column->definition();
     auto* self = const_cast<GridItemDelegate*>(this);
     const QPersistentModelIndex cell(index);
-    switch (spec.editor) {
+    switch (definition.editor) {
     case GridEditorKind::Text: {
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
-        if (spec.upperCase)
+        if (definition.upperCase)
             connect(edit, &QLineEdit::textEdited, edit,
                     [edit](const QString& text) { turnToUpperCase(edit, text); });
         return edit;
     }
     case GridEditorKind::ButtonEdit: {
         auto* edit = new GridButtonEditEditor(parent);
-        edit->setTextReadOnly(spec.textReadOnly);
-        edit->setUpperCase(spec.upperCase);
+        edit->setTextReadOnly(definition.textReadOnly);
+        edit->setUpperCase(definition.upperCase);
         QPointer<GridButtonEditEditor> alive(edit);
         connect(edit, &GridButtonEditEditor::buttonClicked, this, [this, alive, column, cell] {
             if (!cell.isValid())
@@ -195,7 +195,7 @@ void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
         break;
     case GridEditorKind::ButtonEdit:
         if (auto* edit = qobject_cast<GridButtonEditEditor*>(editor)) {
-            if (column->spec().textReadOnly)
+            if (column->definition().textReadOnly)
                 return; // only the search writes such a column
             if (edit->text() == model->displayTextAt(row, index.column()))
                 return;
@@ -241,9 +241,9 @@ void GridItemDelegate::toggleCheckBox(const QModelIndex& index) const {
         return;
     auto* model = grid_->tableModel();
     const int row = index.row();
-    const bool checked = model->displayTextAt(row, index.column()) == column->spec().checkedValue;
+    const bool checked = model->displayTextAt(row, index.column()) == column->definition().checkedValue;
     const GridValue newValue(
-        (checked ? column->spec().uncheckedValue : column->spec().checkedValue).toStdString());
+        (checked ? column->definition().uncheckedValue : column->definition().checkedValue).toStdString());
     guarded([&] {
         model->writeValue(row, index.column(), newValue);
         if (column->onCheckToggled)

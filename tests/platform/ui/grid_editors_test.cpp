@@ -112,10 +112,10 @@ TEST_F(GridEditorsTest, LookupComboPicksByKeyPressAndRaisesItsEvents) {
 }
 
 TEST_F(GridEditorsTest, LookupComboThatDropsDownOnKeyPressOpensItsList) {
-    ui::GridColumnSpec spec = nivel->spec();
-    spec.name = "View_REGRANIVEL2";
-    spec.lookup.dropDownOnKeyPress = true;
-    ui::GridColumn* dropping = grid->addColumn(spec);
+    ui::GridColumnSpec definition = nivel->definition();
+    definition.name = "View_REGRANIVEL2";
+    definition.lookup.dropDownOnKeyPress = true;
+    ui::GridColumn* dropping = grid->addColumn(definition);
     int popups = 0;
     QStringList closeUps;
     dropping->onInitPopup = [&] {
