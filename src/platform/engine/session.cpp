@@ -104,6 +104,8 @@ std::shared_ptr<Program> Session::program(std::string_view oracleText) {
 }
 
 void Session::forgetPrograms() {
+    sqlite3_finalize(sysdateOffset_);
+    sysdateOffset_ = nullptr;
     for (auto& [text, p] : programs_)
         if (p->cached && !p->inUse) {
             sqlite3_finalize(p->cached);
@@ -140,14 +142,16 @@ void Session::reloadRoutines() {
 
 DateTime Session::sysdate() {
     std::int64_t offset = 0;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_,
+    // Without the catalog yet there is no offset; preparing is tried again next time.
+    if (!sysdateOffset_)
+        sqlite3_prepare_v2(db_,
                            "SELECT VALUE FROM VORNA_ENGINE_SETTING WHERE NAME = "
                            "'SYSDATE_OFFSET_SECONDS'",
-                           -1, &st, nullptr) == SQLITE_OK) {
-        if (sqlite3_step(st) == SQLITE_ROW)
-            offset = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
+                           -1, &sysdateOffset_, nullptr);
+    if (sysdateOffset_) {
+        if (sqlite3_step(sysdateOffset_) == SQLITE_ROW)
+            offset = sqlite3_column_int64(sysdateOffset_, 0);
+        sqlite3_reset(sysdateOffset_);
     }
     return DateTime::fromSecondsSinceEpoch(DateTime::nowLocal().secondsSinceEpoch() + offset);
 }

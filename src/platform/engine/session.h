@@ -58,6 +58,7 @@ public:
 
 private:
     sqlite3* db_;
+    sqlite3_stmt* sysdateOffset_ = nullptr; // read once per statement execution: kept prepared
     std::unordered_map<std::string, std::shared_ptr<Program>> programs_;
     std::set<std::string> routines_;
     bool routinesLoaded_ = false;
