@@ -1,7 +1,8 @@
 // The parameter screen over 100,000 IBS rules, each case against the raw engine running the same
 // statements in the same run: opening the IBS tab until the grid paints its first rows, a save
 // (edit stamp, checks, conflict query, apply in a transaction, re-read, bookmark), "Selecionar
-// Todos" over 10,000 rows (rows per second), and the memory of the open grid.
+// Todos" over 10,000 rows (rows per second), the memory of the open grid, and the copy of 1,000
+// marked rules among 100,000 (copies per second).
 #include "bench_database.h"
 #include "db/host_database.h"
 #include "ratio_reporter.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/module_application.h"
 #include "tax_parameters/parametros_form.h"
+#include "tax_parameters/rule_copy.h"
 #include "tax_parameters/rule_statements.h"
 
 #include <QApplication>
@@ -262,6 +264,200 @@ void GridMemory(benchmark::State& state) {
     state.counters["ratio"] = raw > 0 ? held / raw : 0;
 }
 
+
+// ---- copying 1,000 marked rules among 100,000
+
+constexpr int kCopyRules = 100000;
+constexpr int kCopied = 1000;
+constexpr std::int64_t kFirstCopyClassification = 90000000;
+
+// 100,000 IBS rules of every level; the 1,000 oldest (keys 1 to 1,000) are level-1 rules of "SP"
+// with a classification each of their own, so that their copies to "AC" (a state no rule has)
+// conflict with nothing. Every conflict query still reads the level's 16,000 rules or so.
+engine::Connection& copyRules() {
+    static QTemporaryDir folder;
+    static std::unique_ptr<engine::Connection> connection = [] {
+        hostdb::CreateOptions options;
+        options.referenceData = hostdb::ReferenceData::Sample;
+        options.exampleRules = false;
+        options.rolePassword =
+            QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
+        auto c = hostdb::createFile(folder.filePath("copy.db").toStdString(), options);
+        engine::Statement insert = c->prepare(text(tax::sql::ibsInsert()).toStdString());
+        const char* states[] = {"SP", "RJ", "MG", "DF", "PR", "BA", "RS"};
+        c->begin();
+        for (int id = 1; id <= kCopyRules; ++id) {
+            const bool source = id <= kCopied;
+            const int level = source ? 1 : 1 + id % 6;
+            insert.reset();
+            insert.bind("id_parametros_ibs", id);
+            insert.bind("nivel", level);
+            insert.bind("uf_destino", level < 6 ? engine::Value(source ? "SP" : states[id % 7])
+                                                : engine::Value::null(engine::ValueType::Text));
+            if (level == 1)
+                insert.bind("municipio_destino", 3550308);
+            if (level == 1 || level == 2 || level == 4)
+                insert.bind("id_cnae", 4711302);
+            if (level <= 3)
+                insert.bind("id_classificacao_fiscal",
+                            source ? kFirstCopyClassification + id : std::int64_t(2011000));
+            insert.bind("id_cclasstrib", 1);
+            insert.bind("codigo_sit_tributaria_ibscbs", "000");
+            insert.bind("usuario_criacao", "VORNA");
+            insert.bind("aliquota_uf", 0.1);
+            insert.bind("aliquota_total", 0.1);
+            insert.bind("aliquota_uf_efetiva", 0.1);
+            insert.bind("aliquota_total_efetiva", 0.1);
+            insert.bind("base_calculo", 1);
+            insert.bind("data_inicial_vigencia", engine::DateTime::fromParts(2026, 1, 1));
+            insert.run();
+        }
+        c->commit();
+        c->execute("update vorna_engine_sequence set last_value = 1000000 "
+                   "where name = 'VORNA_FIS.SQ_PARAMETROS_IBS'");
+        return c;
+    }();
+    return *connection;
+}
+
+void removeCopies() {
+    copyRules().execute("delete from vorna_fis.parametros_ibs where id_parametros_ibs > :last",
+                        {{"last", kCopyRules}});
+}
+
+// The rules with keys 1 to 1,000 marked as the check box marks them: an edit posted into the
+// cache only.
+void markSources(TF_ParametrosIBS_CBS_IS& form) {
+    form.PgC_ParametrosChange();
+    dataset::Query& q = *form.Qr_IBS;
+    const int key = q.fieldIndex("ID_PARAMETROS_IBS");
+    for (int row = q.recordCount() - 1; row >= 0; --row) {
+        if (q.valueAt(row, key).toInt() > kCopied)
+            break;
+        q.setCurrentRow(row);
+        q.edit();
+        q.fieldByName("SELECIONADO").setAsInteger(1);
+        form.V_Selecao = true;
+        q.post();
+    }
+}
+
+void Copy1000_Engine(benchmark::State& state) {
+    auto form = openScreen(copyRules().handle());
+    tax::CopyDestination toAcre;
+    toAcre.state = QStringLiteral("AC");
+    int copied = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeCopies();
+        markSources(*form);
+        state.ResumeTiming();
+        // What the command does between the dialog's acceptance and the re-read.
+        const auto keys = form->ibsPage->chavesMarcadas();
+        form->Qr_IBS->disableControls();
+        const auto result = tax::copiaRegras(
+            tax::ibs(), toAcre, tax::regrasDeOrigem(tax::ibs(), *form->Qr_IBS, keys),
+            *form->Qr_IBS);
+        form->Qr_IBS->enableControls();
+        copied = result.copied;
+        if (copied != kCopied)
+            state.SkipWithError("the copies conflicted");
+    }
+    state.counters["copies_per_second"] =
+        benchmark::Counter(static_cast<double>(kCopied) * state.iterations(),
+                           benchmark::Counter::kIsRate);
+    state.counters["copied"] = copied;
+    form.reset();
+    removeCopies();
+}
+
+// The same statements in one transaction: user and clock once, then per copy the conflict
+// query with its clock, the next key and the insert, then the marked rows' modify statements.
+void Copy1000_Raw(benchmark::State& state) {
+    sqlite3* h = copyRules().handle();
+    RawStatement sysdate(h, "SELECT SYSDATE \"Data\" FROM DUAL");
+    RawStatement user(h, "select user \"USER\" from dual");
+    RawStatement nextKey(h, "SELECT VORNA_FIS.SQ_PARAMETROS_IBS.NEXTVAL SEQUENCIAL FROM DUAL");
+    RawStatement conflict(h, text(tax::sql::ibsConflict()).toStdString());
+    RawStatement insert(h, text(tax::sql::ibsInsert()).toStdString());
+    RawStatement modify(h, text(tax::sql::ibsModify()).toStdString());
+    const auto today = engine::DateTime::fromParts(2026, 1, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeCopies();
+        state.ResumeTiming();
+        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (RawStatement* s : {&user, &sysdate}) {
+            s->bind({});
+            s->readAll();
+        }
+        for (int id = 1; id <= kCopied; ++id) {
+            const engine::Value classification = kFirstCopyClassification + id;
+            sysdate.bind({});
+            sysdate.readAll();
+            conflict.bind({{"id_parametros", 0.0},
+                           {"nivel", 1},
+                           {"uf_destino", "AC"},
+                           {"municipio_destino", 3550308.0},
+                           {"id_cnae", 4711302.0},
+                           {"id_classificacao_fiscal", classification},
+                           {"data_ini", today},
+                           {"data_fim", engine::Value::null(engine::ValueType::DateTime)}});
+            if (conflict.hasRow())
+                state.SkipWithError("the copies conflicted");
+            nextKey.bind({});
+            sqlite3_step(nextKey.get());
+            const double key = sqlite3_column_double(nextKey.get(), 0);
+            insert.bind({{"id_parametros_ibs", key},
+                         {"nivel", 1},
+                         {"uf_destino", "AC"},
+                         {"municipio_destino", "3550308"},
+                         {"id_cnae", 4711302.0},
+                         {"id_classificacao_fiscal", classification},
+                         {"id_cclasstrib", 1.0},
+                         {"codigo_sit_tributaria_ibscbs", "000"},
+                         {"usuario_criacao", "VORNA"},
+                         {"data_criacao", engine::DateTime::fromParts(2026, 1, 1, 8)},
+                         {"aliquota_uf", 0.1},
+                         {"aliquota_municipio", 0.0},
+                         {"aliquota_total", 0.1},
+                         {"aliquota_reducao", 0.0},
+                         {"aliquota_uf_efetiva", 0.1},
+                         {"aliquota_municipio_efetiva", 0.0},
+                         {"aliquota_total_efetiva", 0.1},
+                         {"base_calculo", 1},
+                         {"data_inicial_vigencia", today}});
+            sqlite3_step(insert.get());
+        }
+        // The marks: every stored column of the marked row written back with the stamp.
+        for (int id = 1; id <= kCopied; ++id) {
+            modify.bind({{"old_id_parametros_ibs", id},
+                         {"nivel", 1},
+                         {"uf_destino", "SP"},
+                         {"municipio_destino", 3550308},
+                         {"id_cnae", 4711302},
+                         {"id_classificacao_fiscal", kFirstCopyClassification + id},
+                         {"id_cclasstrib", 1},
+                         {"codigo_sit_tributaria_ibscbs", "000"},
+                         {"usuario_criacao", "VORNA"},
+                         {"usuario_alteracao", "VORNA"},
+                         {"data_alteracao", engine::DateTime::fromParts(2026, 1, 1, 8)},
+                         {"aliquota_uf", 0.1},
+                         {"aliquota_total", 0.1},
+                         {"aliquota_uf_efetiva", 0.1},
+                         {"aliquota_total_efetiva", 0.1},
+                         {"base_calculo", 1},
+                         {"data_inicial_vigencia", today}});
+            sqlite3_step(modify.get());
+        }
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    state.counters["copies_per_second"] =
+        benchmark::Counter(static_cast<double>(kCopied) * state.iterations(),
+                           benchmark::Counter::kIsRate);
+    removeCopies();
+}
+
 BENCHMARK(OpenIbsTab_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OpenIbsTab_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Save_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -269,6 +465,8 @@ BENCHMARK(Save_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SelectAll_Engine)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(SelectAll_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(Copy1000_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Copy1000_Raw)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace vorna::bench
@@ -282,6 +480,7 @@ int main(int argc, char** argv) {
         return 1;
     vorna::bench::benchDatabase(); // built before any clock runs
     vorna::bench::tenThousandRules();
+    vorna::bench::copyRules();
     // A message box would stop the run: close it and say so.
     int dialogs = 0;
     QTimer closer;

@@ -63,6 +63,7 @@ public:
     void FormShow() override;
     void PgC_ParametrosChange();
     void B_LocalizaClick() override;
+    void b_detalheClick(); // "&Copiar"
     void Btn_NovoIBSClick() { ibsPage->novo(); }
     void Btn_NovoCBSClick() { cbsPage->novo(); }
     void Btn_ModificaIBSClick() { ibsPage->modifica(); }

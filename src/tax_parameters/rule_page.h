@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QToolButton;
 class QFrame;
@@ -64,6 +65,9 @@ public:
 
     // Marked rows of this grid, in the grid's order.
     int contaMarcados() const;
+    std::vector<engine::Value> chavesMarcadas() const; // their keys
+    // "&Copiar": copies the marked rules to the destination chosen in the copy dialog.
+    void copia();
     // Bulk marking of this grid.
     void marcacaoEmMassa(SelectionMode mode);
 
