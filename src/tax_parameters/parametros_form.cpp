@@ -51,7 +51,8 @@ TF_ParametrosIBS_CBS_IS::~TF_ParametrosIBS_CBS_IS() {
 
 void TF_ParametrosIBS_CBS_IS::buildLayout() {
     b_detalhe->setText("&Copiar");
-    connect(b_detalhe, &QToolButton::clicked, this, [this] { ui::guarded([this] { b_detalheClick(); }); });
+    connect(b_detalhe, &QToolButton::clicked, this,
+            [this] { ui::guarded([this] { b_detalheClick(); }); });
     b_imprime->hide();
     b_grafico->hide();
 
