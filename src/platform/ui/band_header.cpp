@@ -1,6 +1,9 @@
 #include "platform/ui/band_header.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace vorna::ui {
 
@@ -27,7 +30,7 @@ void BandHeader::setSectionBand(int logicalIndex, int band) {
 
 int BandHeader::sectionBand(int logicalIndex) const {
     return logicalIndex >= 0 && logicalIndex < sectionBands_.size() ? sectionBands_[logicalIndex]
-                                                                   : -1;
+                                                                    : -1;
 }
 
 void BandHeader::setSectionColor(int logicalIndex, const QColor& color) {
@@ -50,6 +53,24 @@ QSize BandHeader::sizeHint() const {
     return size;
 }
 
+bool BandHeader::isFixedSection(int logicalIndex) const {
+    const int band = sectionBand(logicalIndex);
+    return band >= 0 && band < bands_.size() && bands_[band].fixed;
+}
+
+int BandHeader::fixedWidth() const {
+    int width = 0;
+    for (int logical = 0; logical < count(); ++logical)
+        if (isFixedSection(logical) && !isSectionHidden(logical))
+            width = std::max(width, sectionPosition(logical) + sectionSize(logical));
+    return width;
+}
+
+int BandHeader::shownPosition(int logicalIndex) const {
+    return isFixedSection(logicalIndex) ? sectionPosition(logicalIndex)
+                                        : sectionViewportPosition(logicalIndex);
+}
+
 QRect BandHeader::bandRect(int band) const {
     int left = 0;
     int right = -1;
@@ -57,7 +78,7 @@ QRect BandHeader::bandRect(int band) const {
     for (int logical = 0; logical < count(); ++logical) {
         if (sectionBand(logical) != band || isSectionHidden(logical))
             continue;
-        const int x = sectionViewportPosition(logical);
+        const int x = shownPosition(logical);
         const int w = sectionSize(logical);
         if (!found || x < left)
             left = x;
@@ -66,6 +87,10 @@ QRect BandHeader::bandRect(int band) const {
         found = true;
     }
     if (!found)
+        return {};
+    if (band >= 0 && band < bands_.size() && !bands_[band].fixed)
+        left = std::max(left, fixedWidth());
+    if (right < left)
         return {};
     return QRect(QPoint(left, 0), QPoint(right, bandRowHeight() - 1));
 }
@@ -88,21 +113,64 @@ void BandHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     QColor color = logicalIndex < sectionColors_.size() ? sectionColors_[logicalIndex] : QColor();
     if (!color.isValid() && band >= 0 && band < bands_.size())
         color = bands_[band].color;
-    const QString caption = model() ? model()->headerData(logicalIndex, orientation()).toString()
-                                    : QString();
+    const QString caption =
+        model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
     paintCell(painter, QRect(rect.left(), top, rect.width(), rect.height() - top), caption, color);
 }
 
 void BandHeader::paintEvent(QPaintEvent* event) {
     QHeaderView::paintEvent(event);
-    if (bands_.isEmpty())
-        return;
     QPainter painter(viewport());
+    // The fixed sections are painted again where they stay, over whatever scrolled beneath.
+    const int fixed = offset() > 0 ? fixedWidth() : 0;
+    if (fixed > 0) {
+        painter.fillRect(QRect(0, 0, fixed, height()), palette().button());
+        for (int logical = 0; logical < count(); ++logical) {
+            if (!isFixedSection(logical) || isSectionHidden(logical))
+                continue;
+            const QRect rect(sectionPosition(logical), 0, sectionSize(logical), height());
+            painter.save();
+            paintSection(&painter, rect, logical);
+            painter.restore();
+        }
+    }
     for (int band = 0; band < bands_.size(); ++band) {
         const QRect rect = bandRect(band);
         if (rect.isValid())
             paintCell(&painter, rect, bands_[band].caption, bands_[band].color);
     }
+}
+
+bool BandHeader::coveredByFixedBands(const QPoint& pos) const {
+    return offset() > 0 && pos.x() < fixedWidth();
+}
+
+// While the header is scrolled, the fixed sections stand over sections that the base class
+// would resize or click: the mouse does nothing there.
+void BandHeader::mousePressEvent(QMouseEvent* event) {
+    if (coveredByFixedBands(event->position().toPoint()))
+        return event->accept();
+    QHeaderView::mousePressEvent(event);
+}
+
+void BandHeader::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton && coveredByFixedBands(event->position().toPoint())) {
+        viewport()->unsetCursor();
+        return event->accept();
+    }
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void BandHeader::mouseReleaseEvent(QMouseEvent* event) {
+    if (coveredByFixedBands(event->position().toPoint()))
+        return event->accept();
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void BandHeader::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (coveredByFixedBands(event->position().toPoint()))
+        return event->accept();
+    QHeaderView::mouseDoubleClickEvent(event);
 }
 
 } // namespace vorna::ui

@@ -16,7 +16,8 @@ public:
 
     struct Band {
         QString caption;
-        QColor color; // invalid: the palette's button colour
+        QColor color;       // invalid: the palette's button colour
+        bool fixed = false; // stays at the left while the others scroll beneath it
     };
     void setBands(const QVector<Band>& bands);
     int bandCount() const { return int(bands_.size()); }
@@ -25,19 +26,30 @@ public:
     int sectionBand(int logicalIndex) const;
     void setSectionColor(int logicalIndex, const QColor& color);
 
-    // The rectangle of a band's caption in the header's coordinates (empty when not shown).
+    // The rectangle of a band's caption in the header's coordinates (empty when not shown). A
+    // scrolled band is cut where the fixed bands cover it, so that its caption stays readable.
     QRect bandRect(int band) const;
+    // Fixed bands: whether a section belongs to one, and the width they take at the left.
+    bool isFixedSection(int logicalIndex) const;
+    int fixedWidth() const;
+    // Where a section is shown: fixed sections do not move when the header scrolls.
+    int shownPosition(int logicalIndex) const;
     int bandRowHeight() const;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
     void paintCell(QPainter* painter, const QRect& rect, const QString& text,
                    const QColor& color) const;
+    bool coveredByFixedBands(const QPoint& pos) const;
 
     QVector<Band> bands_;
     QVector<int> sectionBands_;

@@ -90,7 +90,7 @@ int BandedGrid::addBand(const GridBand& band) {
     d->bands.append(band);
     QVector<BandHeader::Band> headerBands;
     for (const auto& b : d->bands)
-        headerBands.append({b.caption, b.headerColor});
+        headerBands.append({b.caption, b.headerColor, b.fixedLeft});
     d->header->setBands(headerBands);
     relayoutColumns();
     return int(d->bands.size()) - 1;
@@ -482,6 +482,8 @@ bool BandedGrid::isLocked() const {
 void BandedGrid::paintEvent(QPaintEvent* event) {
     if (!isLocked()) {
         QTableView::paintEvent(event);
+        QPainter painter(viewport());
+        paintFixedBand(painter);
         return;
     }
     QPainter painter(viewport());

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QTableView>
 
+class QPainter;
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -113,6 +115,13 @@ public:
     QueryTableModel* tableModel() const;
     BandHeader* bandHeader() const;
 
+    // Width of the columns of the fixed bands, which stay at the left while the other columns
+    // scroll sideways beneath them (0 when there is no fixed band).
+    int fixedWidth() const;
+    QRect visualRect(const QModelIndex& index) const override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
     static QString lockedText(); // "Por favor, aguarde...", translated
 
 signals:
@@ -125,6 +134,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     struct Private;
@@ -134,6 +144,8 @@ private:
     bool postBeforeRowMove(int fromRow);
     void relayoutColumns();
     void fireButtonClick(GridColumn* column, int row);
+    bool isFixedColumn(int logical) const;
+    void paintFixedBand(QPainter& painter);
 };
 
 } // namespace vorna::ui
