@@ -1,6 +1,7 @@
 #include "platform/ui/grid_editor_lookup_combo.h"
 
 #include "platform/dataset/query.h"
+#include "platform/ui/grid_editor_lookup_grip.h"
 #include "platform/ui/grid_editor_lookup_source.h"
 #include "platform/ui/module_application.h"
 
@@ -23,6 +24,7 @@ GridLookupComboEditor::GridLookupComboEditor(GridLookupSource* source, QWidget* 
     setModel(source_->listModel());
     setView(list_); // the combo takes the view over; set the model first
     setModelColumn(source_->displayColumn());
+    addResizeGrip(this);
     setMaxVisibleItems(12);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &GridLookupComboEditor::followEntry);
