@@ -93,12 +93,20 @@ public:
     void aliquotaValidate(const QString& field, engine::Value& value);
     void cClassTribValidate(const engine::Value& key);
     void cClassTribCloseUp();
+    void ufButtonClick();
+    void ufValidate(engine::Value& value);
+    void municipioButtonClick();
+    void classificacaoButtonClick();
+    void cnaeInitPopup();
+    void cnaeCloseUp();
     // Colours of one data cell.
     void pintaCelula(int row, const ui::GridColumn& column, ui::CellStyle& style) const;
 
 private:
     void buildGrid(const RuleLookups& lookups);
     void buildButtons(QWidget* side);
+    void wireLookups();
+    void limpaMunicipio();
     QWidget* buildBottom();
     void focaColuna(const QString& name, bool giveFocus = true);
     void imediatoDesligado();
@@ -113,6 +121,7 @@ private:
     dataset::Query* levelQuery_;
     dataset::DataSource* levelDataSource_;
     dataset::Query* cClassiTrib_;
+    dataset::Query* cnae_;
     ui::BandedGrid* grid_ = nullptr;
 
 public:

@@ -54,7 +54,8 @@ ui::GridEditorKind editorKind(ColumnEditor e) {
 
 RulePage::RulePage(const TaxDescription& tax, RuleScreen& screen, const RuleLookups& lookups,
                    QWidget* parent)
-    : QWidget(parent), tax_(tax), screen_(screen), cClassiTrib_(lookups.cClassiTrib) {
+    : QWidget(parent), tax_(tax), screen_(screen), cClassiTrib_(lookups.cClassiTrib),
+      cnae_(lookups.cnae) {
     setObjectName(tax.tabName);
 
     query_ = new dataset::Query(this);
@@ -213,6 +214,7 @@ void RulePage::buildGrid(const RuleLookups& lookups) {
         c->onValidate = [this](int, engine::Value& value) { cClassTribValidate(value); };
         c->onCloseUp = [this](int, const engine::Value&) { cClassTribCloseUp(); };
     }
+    wireLookups();
 }
 
 void RulePage::buildButtons(QWidget* side) {
