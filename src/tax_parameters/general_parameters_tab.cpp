@@ -1,19 +1,46 @@
 #include "tax_parameters/general_parameters_tab.h"
 
-#include "platform/dataset/database.h"
+#include "platform/dataset/exceptions.h"
 #include "platform/dataset/query.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/module_application.h"
+#include "tax_parameters/config_date_edit.h"
+#include "tax_parameters/global_search.h"
+#include "tax_parameters/lookup_statements.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vorna::tax {
+namespace {
+
+const QString kCodigo = QStringLiteral("COD_SIT_TRIBUTARIA_IBSCBS_DEV");
+const QString kDescricao = QStringLiteral("DESCRICAO_SITUACAO_TRIBUTARIA");
+constexpr int kIniciado = 1;
+
+// Disabled fields are painted in the button-face colour.
+void buttonFaceWhenDisabled(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Button));
+    w->setPalette(p);
+}
+
+bool leavesTheWindow(const QFocusEvent* event) {
+    return event->reason() == Qt::ActiveWindowFocusReason ||
+           event->reason() == Qt::PopupFocusReason;
+}
+
+} // namespace
 
 GeneralParametersTab::GeneralParametersTab(dataset::Query& config, QWidget* parent)
     : QWidget(parent), config_(config) {
@@ -25,31 +52,42 @@ GeneralParametersTab::GeneralParametersTab(dataset::Query& config, QWidget* pare
         layout->addWidget(g);
         return g;
     };
+    const QString nfe = QStringLiteral("Início NF-e / NFC-e");
+    const QString cte = QStringLiteral("Início CT-e");
     GroupBoxAtivacaoTributo =
         group("GroupBoxAtivacaoTributo", QStringLiteral("Ativação Tributos Reforma Tributária"));
-    dateEdit(GroupBoxAtivacaoTributo, "cxDBDateEdit1", "INICIO_REFORMA_TRIBUTARIA");
-    dateEdit(GroupBoxAtivacaoTributo, "cxDBDateEdit3", "INICIO_REFORMA_TRIBUTARIA_CTE");
+    dateEdit(GroupBoxAtivacaoTributo, "cxDBDateEdit1", "INICIO_REFORMA_TRIBUTARIA", nfe);
+    dateEdit(GroupBoxAtivacaoTributo, "cxDBDateEdit3", "INICIO_REFORMA_TRIBUTARIA_CTE", cte);
     GroupBoxVigenciaReforma =
         group("GroupBoxVigenciaReforma", QStringLiteral("Vigência Reforma Tributária"));
-    dateEdit(GroupBoxVigenciaReforma, "cxDBDateEdit4", "INICIO_VIGOR_REF_TRIBUTARIA");
-    dateEdit(GroupBoxVigenciaReforma, "cxDBDateEdit5", "VIGOR_REFORMA_TRIBUTARIA_CTE");
+    dateEdit(GroupBoxVigenciaReforma, "cxDBDateEdit4", "INICIO_VIGOR_REF_TRIBUTARIA", nfe);
+    dateEdit(GroupBoxVigenciaReforma, "cxDBDateEdit5", "VIGOR_REFORMA_TRIBUTARIA_CTE", cte);
+
     GroupBoxSituacaoTributaria =
         group("GroupBoxSituacaoTributaria", QStringLiteral("Situação Tributária"));
-    auto* cst = new QLineEdit(GroupBoxSituacaoTributaria);
-    cst->setObjectName("Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV");
-    cst->setMaximumWidth(80);
-    bound_.push_back({cst, "COD_SIT_TRIBUTARIA_IBSCBS_DEV", false});
-    descricaoCst_ = new QLabel(GroupBoxSituacaoTributaria);
-    descricaoCst_->setObjectName("Txt_DESCRICAO_SITUACAO_TRIBUTARIA");
-    QFont f = descricaoCst_->font();
+    Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV = new QLineEdit(GroupBoxSituacaoTributaria);
+    Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV->setObjectName("Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV");
+    Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV->setMaximumWidth(80);
+    buttonFaceWhenDisabled(Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV);
+    Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV->installEventFilter(this);
+    Spb_SituacaoTributariaDev = new QToolButton(GroupBoxSituacaoTributaria);
+    Spb_SituacaoTributariaDev->setObjectName("Spb_SituacaoTributariaDev");
+    Spb_SituacaoTributariaDev->setIcon(
+        QApplication::style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    Spb_SituacaoTributariaDev->setFocusPolicy(Qt::NoFocus); // the field keeps the focus
+    Spb_SituacaoTributariaDev->setAutoRaise(true);
+    Txt_DESCRICAO_SITUACAO_TRIBUTARIA = new QLabel(GroupBoxSituacaoTributaria);
+    Txt_DESCRICAO_SITUACAO_TRIBUTARIA->setObjectName("Txt_DESCRICAO_SITUACAO_TRIBUTARIA");
+    QFont f = Txt_DESCRICAO_SITUACAO_TRIBUTARIA->font();
     f.setBold(true);
-    descricaoCst_->setFont(f);
-    QPalette p = descricaoCst_->palette();
+    Txt_DESCRICAO_SITUACAO_TRIBUTARIA->setFont(f);
+    QPalette p = Txt_DESCRICAO_SITUACAO_TRIBUTARIA->palette();
     p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    descricaoCst_->setPalette(p);
+    Txt_DESCRICAO_SITUACAO_TRIBUTARIA->setPalette(p);
     auto* row = new QHBoxLayout;
-    row->addWidget(cst);
-    row->addWidget(descricaoCst_, 1);
+    row->addWidget(Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV);
+    row->addWidget(Spb_SituacaoTributariaDev);
+    row->addWidget(Txt_DESCRICAO_SITUACAO_TRIBUTARIA, 1);
     static_cast<QFormLayout*>(GroupBoxSituacaoTributaria->layout())
         ->addRow(QStringLiteral("Devolução"), row);
     layout->addStretch(1);
@@ -58,59 +96,104 @@ GeneralParametersTab::GeneralParametersTab(dataset::Query& config, QWidget* pare
     B_Bloqueio->setObjectName("B_Bloqueio");
     B_Bloqueio->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(B_Bloqueio, 0, Qt::AlignLeft);
+
     connect(B_Bloqueio, &QToolButton::clicked, this,
             [this] { ui::guarded([this] { B_BloqueioClick(); }); });
-    for (const Bound& b : bound_) {
-        QLineEdit* edit = b.edit;
-        connect(edit, &QLineEdit::editingFinished, this,
-                [this] { ui::guarded([this] { writeBack(); }); });
-    }
+    connect(Spb_SituacaoTributariaDev, &QToolButton::clicked, this,
+            [this] { ui::guarded([this] { Spb_SituacaoTributariaDevClick(); }); });
+    connect(Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV, &QLineEdit::textEdited, this, [this] {
+        ui::guarded([this] {
+            editaAoAlterar();
+            gravaCodigo();
+        });
+    });
 }
 
-QLineEdit* GeneralParametersTab::dateEdit(QGroupBox* group, const QString& name,
-                                          const QString& field) {
-    auto* edit = new QLineEdit(group);
+void GeneralParametersTab::dateEdit(QGroupBox* group, const QString& name, const QString& field,
+                                    const QString& caption) {
+    auto* edit = new ConfigDateEdit(group);
     edit->setObjectName(name);
-    edit->setInputMask("99/99/9999;_");
-    edit->setMaximumWidth(100);
-    bound_.push_back({edit, field, true});
-    static_cast<QFormLayout*>(group->layout())
-        ->addRow(field.endsWith("CTE") ? QStringLiteral("Início CT-e")
-                                       : QStringLiteral("Início NF-e / NFC-e"),
-                 edit);
-    return edit;
+    const size_t index = dates_.size();
+    dates_.push_back({edit, field});
+    static_cast<QFormLayout*>(group->layout())->addRow(caption, edit);
+    connect(edit, &ConfigDateEdit::dateChanged, this, [this, index] {
+        if (mostrando_)
+            return;
+        ui::guarded([this, index] {
+            editaAoAlterar();
+            gravaData(dates_[index]);
+        });
+    });
+    connect(edit, &ConfigDateEdit::edited, this, [this] {
+        if (!mostrando_)
+            ui::guarded([this] { editaAoAlterar(); });
+    });
+    connect(edit, &ConfigDateEdit::invalidTextLeft, this,
+            [this, edit] { ui::guarded([this, edit] { recusaDataInvalida(edit); }); });
+}
+
+bool GeneralParametersTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
+            ui::guarded([this] { Spb_SituacaoTributariaDevClick(); });
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut && !leavesTheWindow(static_cast<QFocusEvent*>(event)))
+            ui::guarded([this] { Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEVExit(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// A change made while the row is only being shown (the tab was entered again with its fields
+// still enabled) puts the row into editing, as data-bound controls do, so that it is kept.
+void GeneralParametersTab::editaAoAlterar() {
+    if (mostrando_ || !config_.isActive() || config_.isEmpty())
+        return;
+    if (config_.state() == dataset::DataSetState::Browse)
+        config_.edit();
+}
+
+void GeneralParametersTab::gravaData(const DateBinding& binding) {
+    if (config_.state() != dataset::DataSetState::Edit || !binding.edit->holdsValidText())
+        return;
+    dataset::Field f = config_.fieldByName(binding.field);
+    const QDate d = binding.edit->typedDate();
+    if (d.isValid())
+        f.setAsDateTime(QDateTime(d, QTime(0, 0)));
+    else
+        f.clear();
+}
+
+void GeneralParametersTab::gravaCodigo() {
+    if (config_.state() != dataset::DataSetState::Edit)
+        return;
+    config_.fieldByName(kCodigo).setAsString(Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV->text().trimmed());
+}
+
+void GeneralParametersTab::recusaDataInvalida(ConfigDateEdit* edit) {
+    ui::showWarning(QStringLiteral("Data inválida. Informe uma data existente no formato "
+                                   "dd/mm/aaaa."),
+                    window());
+    if (edit->isEnabled())
+        edit->setFocus();
 }
 
 void GeneralParametersTab::mostraValores() {
-    if (!config_.isActive() || config_.isEmpty()) {
-        for (const Bound& b : bound_)
-            b.edit->clear();
-        descricaoCst_->clear();
-        return;
-    }
-    for (const Bound& b : bound_) {
+    mostrando_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{mostrando_};
+    const bool hasRow = config_.isActive() && !config_.isEmpty();
+    for (const DateBinding& b : dates_) {
         dataset::Field f = config_.fieldByName(b.field);
-        b.edit->setText(b.date ? (f.isNull() ? QString() : f.asDateTime().toString("dd/MM/yyyy"))
-                               : f.asString());
+        b.edit->setDateOrNull(hasRow && !f.isNull() ? f.asDateTime().date() : QDate());
     }
-    descricaoCst_->setText(config_.fieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").asString());
-}
-
-void GeneralParametersTab::writeBack() {
-    if (config_.state() != dataset::DataSetState::Edit)
-        return;
-    for (const Bound& b : bound_) {
-        dataset::Field f = config_.fieldByName(b.field);
-        if (!b.date) {
-            f.setAsString(b.edit->text().trimmed());
-            continue;
-        }
-        const QDate d = QDate::fromString(b.edit->text(), "dd/MM/yyyy");
-        if (d.isValid())
-            f.setAsDateTime(QDateTime(d, QTime(0, 0)));
-        else
-            f.clear();
-    }
+    Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV->setText(hasRow ? config_.fieldByName(kCodigo).asString()
+                                                      : QString());
+    Txt_DESCRICAO_SITUACAO_TRIBUTARIA->setText(hasRow ? config_.fieldByName(kDescricao).asString()
+                                                      : QString());
 }
 
 void GeneralParametersTab::habilitaGrupo(QGroupBox* group, bool enabled) {
@@ -121,9 +204,9 @@ void GeneralParametersTab::habilitaGrupo(QGroupBox* group, bool enabled) {
 void GeneralParametersTab::aparenciaBloqueio() {
     const bool unlocked = config_.state() == dataset::DataSetState::Edit;
     B_Bloqueio->setText(unlocked ? "Gravar e Bloquear" : "Desbloquear");
-    B_Bloqueio->setToolTip(unlocked
-                               ? QStringLiteral("Clique no Cadeado para gravar e evitar alterações.")
-                               : QStringLiteral("Clique no cadeado para fazer alterações."));
+    B_Bloqueio->setToolTip(
+        unlocked ? QStringLiteral("Clique no Cadeado para gravar e evitar alterações.")
+                 : QStringLiteral("Clique no cadeado para fazer alterações."));
     B_Bloqueio->setIcon(QApplication::style()->standardIcon(
         unlocked ? QStyle::SP_DialogOpenButton : QStyle::SP_DialogSaveButton));
 }
@@ -141,7 +224,16 @@ void GeneralParametersTab::B_BloqueioClick() {
     if (config_.state() == dataset::DataSetState::Browse) {
         config_.edit();
     } else {
-        writeBack();
+        // A date that is not a date is refused, never written as an empty one.
+        for (const DateBinding& b : dates_) {
+            if (!b.edit->holdsValidText()) {
+                recusaDataInvalida(b.edit);
+                dataset::abortSilently();
+            }
+        }
+        for (const DateBinding& b : dates_)
+            gravaData(b);
+        gravaCodigo();
         config_.post();
         // Committed by the connection's own commit mode, statement by statement; once written,
         // the change must leave the cache or the next apply would write it again.
@@ -149,6 +241,56 @@ void GeneralParametersTab::B_BloqueioClick() {
         config_.commitUpdates();
     }
     atualizaBloqueio();
+}
+
+void GeneralParametersTab::Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEVExit() {
+    if (config_.state() != dataset::DataSetState::Edit)
+        return;
+    const QString code = config_.fieldByName(kCodigo).asString();
+    if (code.isEmpty()) {
+        config_.fieldByName(kDescricao).clear();
+        Txt_DESCRICAO_SITUACAO_TRIBUTARIA->clear();
+        return;
+    }
+    dataset::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setSql(sql::situacaoDevolucao());
+    query.setParam(QStringLiteral("codigo_sit_tributaria_ibscbs"),
+                   engine::Value(code.toStdString()));
+    query.open();
+    if (query.isEmpty()) {
+        ui::showWarning(QStringLiteral("Situação Tributária Devolução não localizada, ou não "
+                                       "cadastrada no Tarvelio. !"),
+                        window());
+        config_.fieldByName(kDescricao).clear();
+        Txt_DESCRICAO_SITUACAO_TRIBUTARIA->clear();
+        // The focus is on its way to the next control: it is brought back once it got there.
+        QPointer<QLineEdit> field(Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV);
+        QTimer::singleShot(0, field, [field] {
+            if (field && field->isEnabled() && field->isVisible())
+                field->setFocus(Qt::OtherFocusReason);
+        });
+        dataset::abortSilently();
+    }
+    query.first();
+    if (query.fieldByName(QStringLiteral("ATIVA")).asInteger() == 0) {
+        ui::showWarning(QStringLiteral("Situação Tributária Devolução não está ativa. !"),
+                        window());
+        dataset::abortSilently();
+    }
+    const QString descricao = query.fieldByName(QStringLiteral("DESCRICAO")).asString();
+    config_.fieldByName(kDescricao).setAsString(descricao);
+    Txt_DESCRICAO_SITUACAO_TRIBUTARIA->setText(descricao);
+}
+
+void GeneralParametersTab::Spb_SituacaoTributariaDevClick() {
+    const engine::Value code = pesquisaGlobal(sql::situacaoDevolucaoSearch(), 1, kIniciado);
+    if (code.isNull())
+        return;
+    editaAoAlterar();
+    Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV->setText(QString::fromStdString(code.toText()));
+    gravaCodigo();
+    Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEVExit();
 }
 
 } // namespace vorna::tax

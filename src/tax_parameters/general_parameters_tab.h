@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QGroupBox;
 class QLineEdit;
 class QLabel;
@@ -15,6 +17,8 @@ class Query;
 
 namespace vorna::tax {
 
+class ConfigDateEdit;
+
 class GeneralParametersTab : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +27,9 @@ public:
     QGroupBox* GroupBoxAtivacaoTributo;
     QGroupBox* GroupBoxVigenciaReforma;
     QGroupBox* GroupBoxSituacaoTributaria;
+    QLineEdit* Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV;
+    QToolButton* Spb_SituacaoTributariaDev;
+    QLabel* Txt_DESCRICAO_SITUACAO_TRIBUTARIA;
     QToolButton* B_Bloqueio;
 
     // Every control directly inside the group box gets `enabled`.
@@ -35,19 +42,27 @@ public:
     void mostraValores();
 
     void B_BloqueioClick();
+    void Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEVExit();
+    void Spb_SituacaoTributariaDevClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* dateEdit(QGroupBox* group, const QString& name, const QString& field);
-    void writeBack();
+    struct DateBinding {
+        ConfigDateEdit* edit;
+        QString field;
+    };
+    void dateEdit(QGroupBox* group, const QString& name, const QString& field,
+                  const QString& caption);
+    void editaAoAlterar();
+    void gravaData(const DateBinding& binding);
+    void gravaCodigo();
+    void recusaDataInvalida(ConfigDateEdit* edit);
+    bool mostrando_ = false; // values being shown: no change of the user's
 
     dataset::Query& config_;
-    struct Bound {
-        QLineEdit* edit;
-        QString field;
-        bool date;
-    };
-    std::vector<Bound> bound_;
-    QLabel* descricaoCst_ = nullptr;
+    std::vector<DateBinding> dates_;
 };
 
 } // namespace vorna::tax
