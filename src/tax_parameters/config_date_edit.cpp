@@ -1,18 +1,36 @@
 #include "tax_parameters/config_date_edit.h"
 
-#include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace vorna::tax {
+namespace {
 
-ConfigDateEdit::ConfigDateEdit(QWidget* parent) : ui::GridDateEditor(parent) {
-    setFrame(true);
+// The date that stands for "no date": shown as an empty text.
+const QDate kEmptyDate(1753, 1, 1);
+
+} // namespace
+
+ConfigDateEdit::ConfigDateEdit(QWidget* parent) : QDateEdit(parent) {
+    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setCalendarPopup(true);
+    setMinimumDate(kEmptyDate);
+    setSpecialValueText(QStringLiteral(" "));
     setMaximumWidth(110);
     QPalette p = palette();
-    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Button));
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Button));
     setPalette(p);
     connect(lineEdit(), &QLineEdit::textEdited, this, &ConfigDateEdit::edited);
+}
+
+bool ConfigDateEdit::isEmpty() const {
+    return date() == minimumDate();
+}
+
+void ConfigDateEdit::setDateOrNull(const QDate& value) {
+    digitsSinceEmpty_ = -1;
+    setDate(value.isValid() ? value : minimumDate());
 }
 
 QDate ConfigDateEdit::typedDate() const {
@@ -21,7 +39,30 @@ QDate ConfigDateEdit::typedDate() const {
 
 bool ConfigDateEdit::holdsValidText() const {
     const QString text = lineEdit()->text().trimmed();
-    return text.isEmpty() || typedDate().isValid();
+    if (text.isEmpty())
+        return true;
+    return typedDate().isValid() && (digitsSinceEmpty_ < 0 || digitsSinceEmpty_ >= 8);
+}
+
+void ConfigDateEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        digitsSinceEmpty_ = -1;
+        setDate(minimumDate());
+        emit edited();
+        event->accept();
+        return;
+    }
+    const bool digit = !event->text().isEmpty() && event->text().at(0).isDigit();
+    if (isEmpty() && digit) {
+        // The typed digits need a date to land in; until all eight are typed the field counts
+        // as half typed.
+        setDate(QDate::currentDate());
+        setSelectedSection(QDateTimeEdit::DaySection);
+        digitsSinceEmpty_ = 0;
+    }
+    if (digit && digitsSinceEmpty_ >= 0)
+        ++digitsSinceEmpty_;
+    QDateEdit::keyPressEvent(event);
 }
 
 void ConfigDateEdit::focusOutEvent(QFocusEvent* event) {
@@ -29,7 +70,7 @@ void ConfigDateEdit::focusOutEvent(QFocusEvent* event) {
     if (!holdsValidText() && event->reason() != Qt::ActiveWindowFocusReason &&
         event->reason() != Qt::PopupFocusReason)
         emit invalidTextLeft();
-    ui::GridDateEditor::focusOutEvent(event);
+    QDateEdit::focusOutEvent(event);
 }
 
 } // namespace vorna::tax

@@ -124,6 +124,33 @@ TEST_F(GeneralParameters, DateThatIsNotADateIsRefusedAndNeverSavedAsEmpty) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+// A date started in an empty field is whole only with all its digits: nothing is completed
+// from today's date.
+TEST_F(GeneralParameters, DateStartedInAnEmptyFieldIsKeptOnlyWhenWhole) {
+    host().execute("update vorna.config_vorna set inicio_reforma_tributaria_cte = null");
+    clickTab(0);
+    clickTab(3);
+    lock();
+    typeDate("cxDBDateEdit3", "15");
+    auto log = answerMessageBoxes({"OK"});
+    lock();
+    ASSERT_EQ(log->texts.size(), 1);
+    EXPECT_TRUE(unlockedLook());
+    EXPECT_EQ(count("vorna.config_vorna", "inicio_reforma_tributaria_cte is null"), 1);
+
+    date("cxDBDateEdit3")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(date("cxDBDateEdit3"), Qt::Key_Delete);
+    typeDate("cxDBDateEdit3", "01022027");
+    lock();
+    EXPECT_EQ(tab->B_Bloqueio->text(), "Desbloquear");
+    EXPECT_EQ(value("select count(*) from vorna.config_vorna where inicio_reforma_tributaria_cte = "
+                    ":d",
+                    {{"d", day(QDate(2027, 2, 1))}})
+                  .toInt(),
+              1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 struct CstCase {
     const char* name;
     const char* typed;
