@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <nettle/des.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -122,6 +123,25 @@ std::optional<std::string> securityTypes(Client& client, int port) {
     return client.receive(static_cast<unsigned char>((*count)[0]));
 }
 
+// VNC authentication's answer to `challenge`: the challenge DES-encrypted with the password
+// (8 characters at most, zero-padded) as the key, each key byte's bits in reverse order.
+std::string vncResponse(const QString& password, const std::string& challenge) {
+    std::uint8_t key[8] = {};
+    const QByteArray bytes = password.toLatin1().left(8);
+    for (int i = 0; i < bytes.size(); ++i) {
+        std::uint8_t reversed = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            reversed |= ((static_cast<std::uint8_t>(bytes[i]) >> bit) & 1) << (7 - bit);
+        key[i] = reversed;
+    }
+    des_ctx context{};
+    des_set_key(&context, key); // a weak key only weakens the answer; it is still the answer
+    std::string response(16, '\0');
+    des_encrypt(&context, 16, reinterpret_cast<std::uint8_t*>(response.data()),
+                reinterpret_cast<const std::uint8_t*>(challenge.data()));
+    return response;
+}
+
 // The screen served by the script with a command that only waits; stopped like a user's
 // Ctrl+C would, and killed with everything it started if that is not enough.
 class ServedScreen {
@@ -194,7 +214,7 @@ void PrintTo(const ServingCase& servingCase, std::ostream* out) {
 
 class ServedScreenTest : public ::testing::TestWithParam<ServingCase> {};
 
-TEST_P(ServedScreenTest, ReachableAsAskedOnlyWithThePasswordAndGoneAfterwards) {
+TEST_P(ServedScreenTest, ReachableAsAskedOpenedOnlyWithThePasswordAndGoneAfterwards) {
     ServedScreen screen(GetParam().options);
     ASSERT_TRUE(screen.waitUntilServed()) << screen.output.toStdString();
     EXPECT_EQ(screen.password.size(), 8) << "VNC's authentication reads 8 characters";
