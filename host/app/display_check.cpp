@@ -14,8 +14,9 @@ std::string environment(const char* name) {
 }
 
 const char* kAlternatives =
-    "Without a display, use \"-platform vnc\" and connect a VNC viewer to port 5900, or\n"
-    "\"--screenshot FILE\" to render the screen to a PNG (scripts/run.sh does the first).";
+    "Without a display, scripts/run.sh serves the screen over VNC to this machine only, with a\n"
+    "password; \"--screenshot FILE\" renders it to a PNG. (Qt's \"-platform vnc\" would serve it\n"
+    "to the whole network without a password.)";
 
 } // namespace
 
@@ -43,6 +44,14 @@ std::optional<std::string> displayProblem(const std::string& platform) {
         return "Qt's platform plugin \"" + platform + "\" is not installed (looked in " +
                folder.string() + ").\n" + kAlternatives;
     return std::nullopt;
+}
+
+std::optional<std::string> platformWarning(const std::string& platform) {
+    if (platform != "vnc")
+        return std::nullopt;
+    return "Qt's VNC platform serves the screen on every network interface, without a password:\n"
+           "anyone who reaches this machine's VNC port can change the rules. scripts/run.sh\n"
+           "serves it to this machine only, with a password.";
 }
 
 } // namespace vorna::host

@@ -14,4 +14,8 @@ std::string chosenPlatform(const std::optional<std::string>& platformArgument);
 // nothing when it looks usable.
 std::optional<std::string> displayProblem(const std::string& platform);
 
+// What the user should know before the screen is shown on that platform: Qt's VNC platform
+// serves it on every network interface without a password.
+std::optional<std::string> platformWarning(const std::string& platform);
+
 } // namespace vorna::host

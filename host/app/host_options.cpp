@@ -75,7 +75,7 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
 const char* hostUsage() {
     return "Usage: vorna-host [--db FILE] [--init] [--user NAME] [--language N]\n"
            "                  [--modal | --non-modal] [--screenshot FILE] [--module FILE]\n"
-           "                  [Qt options such as -platform vnc]\n"
+           "                  [Qt options such as -platform xcb]\n"
            "Stand-in host application: creates the host database on first use, hands the\n"
            "session over and opens the IBS/CBS/IS parameter screen of the module.\n"
            "  --db FILE          database file (default: $XDG_DATA_HOME/vorna/vorna.db,\n"

@@ -1,6 +1,7 @@
 // vorna-host: the stand-in host application. Creates the host database on first use, opens
 // its own session, leaves the hand-over rows, loads the module and opens its screen.
 #include "display_check.h"
+#include "file_privacy.h"
 #include "host_options.h"
 #include "host_session.h"
 #include "host_settings.h"
@@ -76,6 +77,11 @@ int runModule(const host::HostOptions& options, const std::string& databasePath,
     return 0;
 }
 
+void warnAboutFilesOpenToOthers(const std::vector<std::string>& paths) {
+    for (const std::string& warning : host::openToOthersWarnings(paths))
+        std::cerr << "vorna-host: " << warning << '\n';
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +104,8 @@ int main(int argc, char** argv) {
         const std::string user = options.user ? *options.user : settings.user;
 
         ensureDatabase(databasePath, settings);
+        warnAboutFilesOpenToOthers({settings.path});
+        warnAboutFilesOpenToOthers(host::databaseFiles(databasePath));
         if (options.initOnly) {
             std::cout << databasePath << '\n';
             return 0;
@@ -111,6 +119,8 @@ int main(int argc, char** argv) {
             std::cerr << "vorna-host: " << *problem << '\n';
             return 1;
         }
+        if (auto warning = host::platformWarning(platform))
+            std::cerr << "vorna-host: warning: " << *warning << '\n';
 
         // Created first: the module uses the host's application object.
         QApplication application(argc, argv);

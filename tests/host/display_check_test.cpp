@@ -23,13 +23,23 @@ TEST(DisplayCheck, ExplainsAMissingDisplayOrPlugin) {
     qunsetenv("DISPLAY");
     const auto noDisplay = displayProblem("xcb");
     ASSERT_TRUE(noDisplay.has_value());
-    EXPECT_NE(noDisplay->find("-platform vnc"), std::string::npos);
+    EXPECT_NE(noDisplay->find("scripts/run.sh"), std::string::npos);
+    EXPECT_NE(noDisplay->find("--screenshot"), std::string::npos);
     EXPECT_FALSE(displayProblem("offscreen").has_value());
     const auto noPlugin = displayProblem("naoexiste");
     ASSERT_TRUE(noPlugin.has_value());
     EXPECT_NE(noPlugin->find("naoexiste"), std::string::npos);
     if (!display.isEmpty())
         qputenv("DISPLAY", display);
+}
+
+TEST(DisplayCheck, WarnsThatQtsVncPlatformIsOpenToTheNetwork) {
+    const auto vnc = platformWarning(chosenPlatform(std::string("vnc:size=1280x800")));
+    ASSERT_TRUE(vnc.has_value());
+    EXPECT_NE(vnc->find("without a password"), std::string::npos);
+    EXPECT_NE(vnc->find("scripts/run.sh"), std::string::npos);
+    for (const char* quiet : {"xcb", "wayland", "offscreen"})
+        EXPECT_FALSE(platformWarning(quiet).has_value()) << quiet;
 }
 
 } // namespace

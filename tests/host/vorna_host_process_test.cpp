@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The folder of the built programs: $VORNA_BIN_DIR, else the folder of this test binary
@@ -57,6 +59,26 @@ TEST_F(VornaHostProcess, InitCreatesTheDefaultDatabaseAndPrivateSettings) {
     EXPECT_EQ(run({"--init"}).exitCode, 0); // an existing database is kept
 }
 
+TEST_F(VornaHostProcess, NewDatabaseIsOwnerOnlyAndOneOpenToOthersIsNamed) {
+    const QString database = folder.filePath("v.db");
+    const Result created = run({"--db", database, "--init"});
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(database.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_FALSE(created.err.contains("warning")) << created.err.toStdString();
+
+    ASSERT_EQ(::chmod(database.toLocal8Bit().constData(), 0644), 0);
+    ASSERT_EQ(::chmod(folder.filePath("host.ini").toLocal8Bit().constData(), 0640), 0);
+    const Result exposed = run({"--db", database, "--init"});
+    EXPECT_EQ(exposed.exitCode, 0); // named, not refused
+    EXPECT_TRUE(exposed.err.contains("other users can open " + database + " (mode 0644)"))
+        << exposed.err.toStdString();
+    EXPECT_TRUE(exposed.err.contains("other users can open " + folder.filePath("host.ini") +
+                                     " (mode 0640)"))
+        << exposed.err.toStdString();
+}
+
 TEST_F(VornaHostProcess, BadOptionIsExplained) {
     const Result result = run({"--languag", "2"});
     EXPECT_EQ(result.exitCode, 2);
@@ -86,7 +108,7 @@ TEST_F(VornaHostProcess, NoDisplayIsExplainedBeforeQtAborts) {
     const Result result = run({"--db", folder.filePath("v.db")}, "");
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains("No display")) << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains("-platform vnc"));
+    EXPECT_TRUE(result.err.contains("scripts/run.sh"));
 }
 
 TEST_F(VornaHostProcess, ScreenshotOfTheParameterScreen) {

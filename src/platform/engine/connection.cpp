@@ -4,13 +4,33 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vorna::engine {
+namespace {
+
+// The database holds the company's data and the role's password hash: a new file is readable
+// by its owner only from the start. SQLite would create it as 0644 less the umask, and its
+// -wal and -shm files copy the database file's mode.
+void createPrivateFile(const std::string& path) {
+    if (path.empty() || path == ":memory:" || path.starts_with("file:"))
+        return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd); // an existing file keeps the mode its owner gave it
+}
+
+} // namespace
 
 Connection::Connection(sqlite3* db, bool owned) : db_(db), owned_(owned), session_(nullptr) {
     session_ = Session::forHandle(db_);
 }
 
 std::unique_ptr<Connection> Connection::open(const std::string& path, bool create) {
+    if (create)
+        createPrivateFile(path);
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
                       SQLITE_OPEN_NOMUTEX;

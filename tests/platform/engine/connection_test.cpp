@@ -2,9 +2,12 @@
 #include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 
@@ -93,6 +96,57 @@ TEST_F(Connections, CachedStatementsCanBeUsedTwiceAtOnce) {
     ASSERT_TRUE(outer.step());
     EXPECT_EQ(outer.column(0).toInt(), 2);
     EXPECT_EQ(inner.column(0).toInt(), 1);
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return 01000; // no such file: a value no mode can have
+    return info.st_mode & 0777;
+}
+
+// Restores the process's umask when the test ends, also on a failed assertion.
+struct ScopedUmask {
+    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous); }
+    mode_t previous;
+};
+
+TEST(NewDatabaseFile, IsOwnerOnlyWithItsSideFilesWhateverTheUmask) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        ScopedUmask scoped(mask);
+        const std::string path = dir.filePath(QString("novo-%1.db").arg(mask)).toStdString();
+        auto db = Connection::open(path);
+        db->execute("CREATE TABLE T (ID NUMBER)");
+        db->execute("INSERT INTO T VALUES (1)");
+        // Open and written: the WAL and its index exist beside the file.
+        for (const char* suffix : {"", "-wal", "-shm"})
+            EXPECT_EQ(modeOf(path + suffix), 0600u) << "umask " << mask << " file" << suffix;
+    }
+}
+
+TEST(NewDatabaseFile, AnExistingFileKeepsTheModeItsOwnerGaveIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("shared.db").toStdString();
+    Connection::open(path)->execute("CREATE TABLE T (ID NUMBER)");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    auto db = Connection::open(path);
+    db->execute("INSERT INTO T VALUES (1)");
+    EXPECT_EQ(modeOf(path), 0640u);
+    EXPECT_EQ(modeOf(path + "-wal"), 0640u); // SQLite's side files follow the database file
+}
+
+TEST(NewDatabaseFile, InMemoryDatabasesCreateNoFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    Connection::open(":memory:")->execute("CREATE TABLE T (ID NUMBER)");
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 } // namespace
