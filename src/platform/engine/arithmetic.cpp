@@ -447,8 +447,10 @@ void setNumberResult(sqlite3_context* ctx, const Decimal& number) {
         return sqlite3_result_int64(ctx, *i);
     if (!number.isInteger())
         return sqlite3_result_double(ctx, number.toDouble());
-    if (auto d = number.toExactDouble())
-        return sqlite3_result_double(ctx, *d);
+    // Beyond 64 bits only a whole number that every reader shows in full (15 digits) is kept.
+    if (number.significantDigits() <= 15)
+        if (auto d = number.toExactDouble())
+            return sqlite3_result_double(ctx, *d);
     sqlite3_result_error(ctx, kNumericOverflow, -1);
 }
 

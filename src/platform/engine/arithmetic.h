@@ -29,8 +29,8 @@ void registerArithmeticFunctions(sqlite3* db);
 // A value as a number: nothing for NULL; numeric text converts, other text throws ORA-01722.
 std::optional<Decimal> numberOf(sqlite3_value* value);
 // A result number: a 64-bit integer when whole and in range, otherwise the nearest double. A
-// whole number beyond 64 bits that no double holds exactly is an overflow error, never a
-// silently different number.
+// whole number beyond 64 bits is kept only when it has at most 15 significant digits (a double
+// holds and shows it exactly); otherwise it is an overflow error, never a different number.
 void setNumberResult(sqlite3_context* ctx, const Decimal& number);
 
 } // namespace vorna::engine

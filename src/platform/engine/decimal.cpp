@@ -189,6 +189,7 @@ void Decimal::normalize() {
 bool Decimal::isZero() const { return mpz_sgn(coefficient_) == 0; }
 bool Decimal::isNegative() const { return mpz_sgn(coefficient_) < 0; }
 bool Decimal::isInteger() const { return exponent_ >= 0; }
+int Decimal::significantDigits() const { return digitCount(coefficient_); }
 
 Decimal Decimal::operator-() const {
     Decimal r(*this);

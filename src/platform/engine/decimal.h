@@ -39,6 +39,7 @@ public:
     bool isZero() const;
     bool isNegative() const;
     bool isInteger() const;
+    int significantDigits() const;
 
     Decimal operator-() const;
     Decimal abs() const;

@@ -108,7 +108,7 @@ private:
         char op = 0; // 0: leaf; 'n': negation; otherwise the binary operator
         size_t left = kNone, right = kNone;
         Tokens leaf;
-        bool parenthesised = false; // written in parentheses, which it keeps when standing alone
+        bool parenthesised = false; // written in parentheses: kept when it stands alone
     };
 
     // Copies [i, end) rewriting every expression in it.
@@ -230,13 +230,7 @@ private:
                 const size_t inner = additive(j, close, depth + 1);
                 if (j == close) { // a parenthesised expression: part of the enclosing one
                     i = close + 1;
-                    Node& n = nodes_[inner];
-                    if (n.op != 0) {
-                        n.parenthesised = true;
-                    } else {
-                        n.leaf.insert(n.leaf.begin(), punct('('));
-                        n.leaf.push_back(punct(')'));
-                    }
+                    nodes_[inner].parenthesised = true;
                     return inner;
                 }
                 emit(inner, tokens);
@@ -333,13 +327,19 @@ private:
     }
 
     void emit(size_t n, Tokens& out) {
+        const bool parenthesised = nodes_[n].parenthesised;
+        if (nodes_[n].op == 0 && parenthesised) { // one pair, however many were written
+            out.push_back(punct('('));
+            append(out, std::move(nodes_[n].leaf));
+            out.push_back(punct(')'));
+            return;
+        }
         if (nodes_[n].op == 0)
             return append(out, std::move(nodes_[n].leaf));
         if (nodes_[n].op == 'n' && isNumberLeaf(nodes_[n].left)) { // a negative literal
             out.push_back({TokenKind::Operator, "-"});
             return append(out, std::move(nodes_[nodes_[n].left].leaf));
         }
-        const bool parenthesised = nodes_[n].parenthesised;
         if (parenthesised)
             out.push_back(punct('('));
         append(out, call(build(n)));
