@@ -262,6 +262,8 @@ private:
                     i = close + 1;
                     return leaf(std::move(tokens));
                 }
+                if (last == i && t.isWord("DECODE") && firstResultIsNull(open, close))
+                    t_[i].text = "VORNA_DECODE_TEXT";
                 for (size_t k = i; k <= open; ++k)
                     tokens.push_back(std::move(t_[k]));
                 level(open + 1, close, tokens, depth + 1);
@@ -278,6 +280,19 @@ private:
         Tokens tokens{std::move(t_[i])};
         ++i;
         return leaf(std::move(tokens));
+    }
+
+    // Whether DECODE's third argument (its first result) is the word NULL.
+    bool firstResultIsNull(size_t open, size_t close) const {
+        int commas = 0;
+        for (size_t k = open + 1; k < close; ++k) {
+            if (t_[k].isPunct('(') && match_[k] != kNone)
+                k = match_[k];
+            else if (t_[k].isPunct(',') && ++commas == 2)
+                return k + 2 <= close && t_[k + 1].isWord("NULL") &&
+                       (t_[k + 2].isPunct(',') || k + 2 == close);
+        }
+        return false;
     }
 
     // TRIM([LEADING|TRAILING|BOTH] [c] FROM s) -> VORNA_TRIM('L'|'T'|'B', c, s). False for the

@@ -63,7 +63,9 @@ bool sameValue(sqlite3_value* a, sqlite3_value* b) {
     return text(a) == text(b);
 }
 
-void decode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+// DECODE; VORNA_DECODE_TEXT is DECODE whose first result is written NULL, which makes every
+// result a text in Oracle.
+template <bool TextResult> void decode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 3) {
         sqlite3_result_error(ctx, "DECODE needs at least three arguments", -1);
         return;
@@ -77,7 +79,7 @@ void decode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!result || sqlite3_value_type(result) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     // The result takes the type of the first result, as in Oracle.
-    const int type = sqlite3_value_type(argv[2]);
+    const int type = TextResult ? SQLITE_TEXT : sqlite3_value_type(argv[2]);
     const int actual = sqlite3_value_type(result);
     const bool numeric = actual == SQLITE_INTEGER || actual == SQLITE_FLOAT;
     if ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && actual == SQLITE_TEXT) {
@@ -340,7 +342,8 @@ void create(sqlite3* db, const char* name, int args, void* data,
 
 void registerDialectFunctions(sqlite3* db, Session* s) {
     registerArithmeticFunctions(db);
-    create(db, "DECODE", -1, s, decode, true);
+    create(db, "DECODE", -1, s, decode<false>, true);
+    create(db, "VORNA_DECODE_TEXT", -1, s, decode<true>, true);
     create(db, "TRUNC", 1, s, trunc, true);
     create(db, "TRUNC", 2, s, trunc, true);
     create(db, "SUBSTR", 2, s, substr, true);

@@ -143,9 +143,11 @@ TEST_F(Arithmetic, DecodeTakesTheTypeOfItsFirstResult) {
     EXPECT_EQ(st.column(0).type(), ValueType::Integer);
     for (int n : {10, 0, 2})
         db->execute("insert into vorna_fis.t (id) values (:n)", {{"n", n}});
-    // Text results sort as texts.
+    // Text results sort as texts, also when the first result is written NULL.
     EXPECT_EQ(column("select decode(id, 0, 'zero', id) from vorna_fis.t order by 1"),
               (std::vector<std::string>{"10", "2", "zero"}));
+    EXPECT_EQ(column("select decode(id, 0, null, id) from vorna_fis.t order by 1"),
+              (std::vector<std::string>{"<null>", "10", "2"}));
 }
 
 TEST_F(Arithmetic, TrimTakesLeadingTrailingBothAndACharacter) {
