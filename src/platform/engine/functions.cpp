@@ -1,5 +1,6 @@
 #include "functions.h"
 
+#include "arithmetic.h"
 #include "session.h"
 #include "sqlite_values.h"
 
@@ -7,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -61,20 +63,36 @@ bool sameValue(sqlite3_value* a, sqlite3_value* b) {
     return text(a) == text(b);
 }
 
-void decode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+// DECODE; VORNA_DECODE_TEXT is DECODE whose first result is written NULL, which makes every
+// result a text in Oracle.
+template <bool TextResult> void decode(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc < 3) {
         sqlite3_result_error(ctx, "DECODE needs at least three arguments", -1);
         return;
     }
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (sameValue(argv[0], argv[i])) {
-            sqlite3_result_value(ctx, argv[i + 1]);
-            return;
+    sqlite3_value* result = nullptr;
+    for (int i = 1; i + 1 < argc && !result; i += 2)
+        if (sameValue(argv[0], argv[i]))
+            result = argv[i + 1];
+    if (!result && argc % 2 == 0)
+        result = argv[argc - 1];
+    if (!result || sqlite3_value_type(result) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    // The result takes the type of the first result, as in Oracle.
+    const int type = TextResult ? SQLITE_TEXT : sqlite3_value_type(argv[2]);
+    const int actual = sqlite3_value_type(result);
+    const bool numeric = actual == SQLITE_INTEGER || actual == SQLITE_FLOAT;
+    if ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && actual == SQLITE_TEXT) {
+        try {
+            setNumberResult(ctx, *numberOf(result));
+        } catch (const std::exception& e) {
+            sqlite3_result_error(ctx, e.what(), -1);
         }
-    if (argc % 2 == 0)
-        sqlite3_result_value(ctx, argv[argc - 1]);
-    else
-        sqlite3_result_null(ctx);
+        return;
+    }
+    if (type == SQLITE_TEXT && numeric)
+        return resultText(ctx, fromSqliteValue(result).toText());
+    sqlite3_result_value(ctx, result);
 }
 
 void trunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -102,22 +120,14 @@ void trunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         }
     }
-    double x;
-    if (!asNumber(v, x)) {
-        sqlite3_result_error(ctx, ("invalid number: '" + text(v) + "'").c_str(), -1);
-        return;
+    if (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const double places = argc > 1 ? std::trunc(sqlite3_value_double(argv[1])) : 0;
+    try {
+        setNumberResult(ctx, numberOf(v)->truncated(static_cast<int>(std::clamp(places, -1000.0, 1000.0))));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
     }
-    const int digits = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
-    if (digits == 0) {
-        const double t = std::trunc(x);
-        if (std::fabs(t) < 9e15)
-            sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(t));
-        else
-            sqlite3_result_double(ctx, t);
-        return;
-    }
-    const double scale = std::pow(10.0, digits);
-    sqlite3_result_double(ctx, std::trunc(x * scale) / scale);
 }
 
 void substr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -172,18 +182,6 @@ template <bool Left, bool Right> void trim(sqlite3_context* ctx, int, sqlite3_va
         while (e > b && s[e - 1] == ' ')
             --e;
     resultText(ctx, s.substr(b, e - b));
-}
-
-void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    std::string out;
-    for (int i = 0; i < argc; ++i) {
-        switch (sqlite3_value_type(argv[i])) {
-        case SQLITE_NULL: break;
-        case SQLITE_FLOAT: out += formatNumber(sqlite3_value_double(argv[i])); break;
-        default: out += text(argv[i]);
-        }
-    }
-    resultText(ctx, out);
 }
 
 void user(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, session(ctx)->user); }
@@ -241,13 +239,11 @@ void raiseApplicationError(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void toNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    double x;
-    if (!asNumber(argv[0], x))
-        return sqlite3_result_error(ctx, ("invalid number: '" + text(argv[0]) + "'").c_str(), -1);
-    if (x == std::trunc(x) && std::fabs(x) < 9e15)
-        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(x));
-    else
-        sqlite3_result_double(ctx, x);
+    try {
+        setNumberResult(ctx, *numberOf(argv[0]));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
 }
 
 // TO_DATE with the formats the host's statements use.
@@ -292,68 +288,6 @@ void toChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return resultText(ctx, buf);
     }
     resultText(ctx, v.toText());
-}
-
-std::optional<DateTime> dateOf(sqlite3_value* v) {
-    if (sqlite3_value_type(v) != SQLITE_TEXT)
-        return std::nullopt;
-    const auto* t = sqlite3_value_text(v);
-    if (!looksLikeDate(t, sqlite3_value_bytes(v)))
-        return std::nullopt;
-    return DateTime::parse(reinterpret_cast<const char*>(t));
-}
-
-void numericResult(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool add) {
-    if (sqlite3_value_type(a) == SQLITE_INTEGER && sqlite3_value_type(b) == SQLITE_INTEGER) {
-        const sqlite3_int64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
-        sqlite3_result_int64(ctx, add ? x + y : x - y);
-        return;
-    }
-    double x, y;
-    if (!asNumber(a, x))
-        return sqlite3_result_error(ctx, ("invalid number: '" + text(a) + "'").c_str(), -1);
-    if (!asNumber(b, y))
-        return sqlite3_result_error(ctx, ("invalid number: '" + text(b) + "'").c_str(), -1);
-    sqlite3_result_double(ctx, add ? x + y : x - y);
-}
-
-DateTime shiftDays(const DateTime& d, double days) {
-    return DateTime::fromSecondsSinceEpoch(d.secondsSinceEpoch() +
-                                           static_cast<std::int64_t>(std::llround(days * 86400)));
-}
-
-// Oracle's date arithmetic: date +/- days is a date, date - date is the days between them.
-void add(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    auto da = dateOf(argv[0]), db = dateOf(argv[1]);
-    if (da && db)
-        return sqlite3_result_error(ctx, "cannot add two dates", -1);
-    double days;
-    if (da || db) {
-        if (!asNumber(da ? argv[1] : argv[0], days))
-            return sqlite3_result_error(ctx, "a date can only be added to a number of days", -1);
-        return resultText(ctx, shiftDays(da ? *da : *db, days).toText());
-    }
-    numericResult(ctx, argv[0], argv[1], true);
-}
-
-void subtract(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
-    auto da = dateOf(argv[0]), db = dateOf(argv[1]);
-    if (da && db)
-        return sqlite3_result_double(
-            ctx, static_cast<double>(da->secondsSinceEpoch() - db->secondsSinceEpoch()) / 86400.0);
-    if (db)
-        return sqlite3_result_error(ctx, "a date cannot be subtracted from a number", -1);
-    double days;
-    if (da) {
-        if (!asNumber(argv[1], days))
-            return sqlite3_result_error(ctx, "only a number of days can be subtracted from a date", -1);
-        return resultText(ctx, shiftDays(*da, -days).toText());
-    }
-    numericResult(ctx, argv[0], argv[1], false);
 }
 
 // REPLACE with a NULL or missing replacement removes the searched text, as in Oracle.
@@ -407,7 +341,9 @@ void create(sqlite3* db, const char* name, int args, void* data,
 } // namespace
 
 void registerDialectFunctions(sqlite3* db, Session* s) {
-    create(db, "DECODE", -1, s, decode, true);
+    registerArithmeticFunctions(db);
+    create(db, "DECODE", -1, s, decode<false>, true);
+    create(db, "VORNA_DECODE_TEXT", -1, s, decode<true>, true);
     create(db, "TRUNC", 1, s, trunc, true);
     create(db, "TRUNC", 2, s, trunc, true);
     create(db, "SUBSTR", 2, s, substr, true);
@@ -417,9 +353,6 @@ void registerDialectFunctions(sqlite3* db, Session* s) {
     create(db, "TRIM", 1, s, trim<true, true>, true);
     create(db, "LTRIM", 1, s, trim<true, false>, true);
     create(db, "RTRIM", 1, s, trim<false, true>, true);
-    create(db, "VORNA_CONCAT", -1, s, concat, true);
-    create(db, "VORNA_ADD", 2, s, add, true);
-    create(db, "VORNA_SUBTRACT", 2, s, subtract, true);
     create(db, "REPLACE", 2, s, replace, true);
     create(db, "REPLACE", 3, s, replace, true);
     create(db, "VORNA_USER", 0, s, user, false);

@@ -1,6 +1,7 @@
 #include "translator.h"
 
 #include "error.h"
+#include "expression_rewriter.h"
 
 #include <algorithm>
 #include <array>
@@ -48,253 +49,8 @@ std::string unquote(const Token& t) {
     return out;
 }
 
-// Index of the matching close parenthesis for the open one at `open`, or npos.
-size_t matchForward(const Tokens& t, size_t open) {
-    int depth = 0;
-    for (size_t i = open; i < t.size(); ++i) {
-        if (t[i].isPunct('('))
-            ++depth;
-        else if (t[i].isPunct(')') && --depth == 0)
-            return i;
-    }
-    return std::string::npos;
-}
-
-size_t matchBackward(const Tokens& t, size_t close) {
-    int depth = 0;
-    for (size_t i = close + 1; i-- > 0;) {
-        if (t[i].isPunct(')'))
-            ++depth;
-        else if (t[i].isPunct('(') && --depth == 0)
-            return i;
-    }
-    return std::string::npos;
-}
-
-size_t matchCaseForward(const Tokens& t, size_t caseAt) {
-    int depth = 0;
-    for (size_t i = caseAt; i < t.size(); ++i) {
-        if (t[i].isWord("CASE"))
-            ++depth;
-        else if (t[i].isWord("END") && --depth == 0)
-            return i;
-    }
-    return std::string::npos;
-}
-
-size_t matchCaseBackward(const Tokens& t, size_t endAt) {
-    int depth = 0;
-    for (size_t i = endAt + 1; i-- > 0;) {
-        if (t[i].isWord("END"))
-            ++depth;
-        else if (t[i].isWord("CASE") && --depth == 0)
-            return i;
-    }
-    return std::string::npos;
-}
-
 const std::array<const char*, 5> kSchemas = {"VORNA", "VORNA_FIS", "VORNA_MAT", "VORNA_FIN",
                                               "VORNA_VEN"};
-
-bool isKeywordBeforeOperand(const Token& t) {
-    static const std::array<const char*, 14> words = {"SELECT", "WHERE", "AND",  "OR",
-                                                      "ON",     "WHEN",  "THEN", "ELSE",
-                                                      "SET",    "BY",    "NOT",  "BETWEEN",
-                                                      "VALUES", "RETURN"};
-    if (t.kind != TokenKind::Identifier)
-        return false;
-    return std::any_of(words.begin(), words.end(), [&](const char* w) { return t.text == w; });
-}
-
-// First token of the operand that ends at `end` (inclusive).
-size_t operandStart(const Tokens& t, size_t end) {
-    size_t start = end;
-    if (t[end].isPunct(')')) {
-        start = matchBackward(t, end);
-        if (start == std::string::npos)
-            throw Error("unbalanced parentheses around ||");
-        if (start > 0 && isNamePart(t[start - 1]) && !isKeywordBeforeOperand(t[start - 1]))
-            --start; // a function call
-    } else if (t[end].isWord("END")) {
-        start = matchCaseBackward(t, end);
-        if (start == std::string::npos)
-            throw Error("CASE without END around ||");
-    }
-    while (start >= 2 && t[start - 1].isPunct('.') && isNamePart(t[start - 2]))
-        start -= 2; // qualified name
-    return start;
-}
-
-// Last token of the operand that starts at `start`.
-size_t operandEnd(const Tokens& t, size_t start) {
-    size_t i = start;
-    if (i < t.size() && (t[i].is(TokenKind::Operator, "-") || t[i].is(TokenKind::Operator, "+")))
-        ++i;
-    if (i >= t.size())
-        throw Error("missing operand after ||");
-    if (t[i].isPunct('(')) {
-        size_t close = matchForward(t, i);
-        if (close == std::string::npos)
-            throw Error("unbalanced parentheses around ||");
-        return close;
-    }
-    if (t[i].isWord("CASE")) {
-        size_t end = matchCaseForward(t, i);
-        if (end == std::string::npos)
-            throw Error("CASE without END around ||");
-        return end;
-    }
-    while (i + 2 < t.size() && t[i + 1].isPunct('.') && isNamePart(t[i + 2]))
-        i += 2;
-    if (i + 1 < t.size() && t[i + 1].isPunct('(') && isNamePart(t[i])) {
-        size_t close = matchForward(t, i + 1);
-        if (close == std::string::npos)
-            throw Error("unbalanced parentheses around ||");
-        return close;
-    }
-    return i;
-}
-
-bool isBoundaryWord(const Token& t) {
-    static const std::array<const char*, 26> words = {
-        "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "ON", "WHEN", "THEN", "ELSE",
-        "END", "SET", "BY", "BETWEEN", "VALUES", "AS", "IS", "IN", "LIKE", "ORDER",
-        "GROUP", "HAVING", "UNION", "EXCEPT", "INTERSECT", "ESCAPE"};
-    return t.kind == TokenKind::Identifier &&
-           std::any_of(words.begin(), words.end(), [&](const char* w) { return t.text == w; });
-}
-
-bool isAdditive(const Token& t) {
-    return t.is(TokenKind::Operator, "+") || t.is(TokenKind::Operator, "-");
-}
-
-// Tokens that end an additive operand (at the same parenthesis depth).
-bool endsOperand(const Token& t) {
-    if (t.kind == TokenKind::Operator)
-        return t.text != "*" && t.text != "/" && t.text != "%";
-    if (t.isPunct(',') || t.isPunct(';') || t.isPunct(')') || t.isPunct('('))
-        return true;
-    return isBoundaryWord(t);
-}
-
-// A '+' or '-' at `i` is binary when it follows a complete operand.
-bool isBinaryAt(const Tokens& t, size_t i) {
-    if (i == 0)
-        return false;
-    const Token& p = t[i - 1];
-    if (p.isPunct(')'))
-        return true;
-    if (p.kind == TokenKind::Number || p.kind == TokenKind::String || p.kind == TokenKind::Bind ||
-        p.kind == TokenKind::QuotedIdentifier)
-        return true;
-    return p.kind == TokenKind::Identifier && !isBoundaryWord(p) && p.text != "CASE";
-}
-
-// a + b, a - b  ->  VORNA_ADD(a, b), VORNA_SUBTRACT(a, b): dates move by days, as in Oracle,
-// where SQLite would read the date's text as a number.
-void rewriteAdditive(Tokens& t) {
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (!isAdditive(t[i]) || !isBinaryAt(t, i))
-            continue;
-        // Left operand: back to a boundary at the same depth.
-        size_t start = i;
-        int depth = 0;
-        while (start > 0) {
-            const Token& p = t[start - 1];
-            if (p.isPunct(')')) {
-                ++depth;
-            } else if (p.isPunct('(')) {
-                if (depth == 0)
-                    break;
-                --depth;
-            } else if (depth == 0 && p.isWord("END")) {
-                size_t c = matchCaseBackward(t, start - 1);
-                if (c == std::string::npos)
-                    break;
-                start = c;
-                continue;
-            } else if (depth == 0 && endsOperand(p) && !p.isPunct(')')) {
-                break;
-            }
-            --start;
-        }
-        // Right operand: forward to a boundary at the same depth (a leading sign belongs to it).
-        size_t end = i + 1;
-        if (end < t.size() && isAdditive(t[end]))
-            ++end;
-        depth = 0;
-        bool any = false;
-        while (end < t.size()) {
-            const Token& n = t[end];
-            if (n.isPunct('(')) {
-                ++depth;
-            } else if (n.isPunct(')')) {
-                if (depth == 0)
-                    break;
-                --depth;
-            } else if (depth == 0 && n.isWord("CASE")) {
-                size_t e = matchCaseForward(t, end);
-                if (e == std::string::npos)
-                    break;
-                end = e + 1;
-                any = true;
-                continue;
-            } else if (depth == 0 && any && endsOperand(n)) {
-                break;
-            } else if (depth == 0 && any && n.kind == TokenKind::Identifier &&
-                       !t[end - 1].isPunct('.') && !(end + 1 < t.size() && (t[end + 1].isPunct('(') || t[end + 1].isPunct('.')))) {
-                break; // an alias after the operand
-            }
-            any = true;
-            ++end;
-        }
-        if (start == i || end == i + 1)
-            continue; // not an expression we understand: leave it to SQLite
-        Tokens call{ident(t[i].text == "+" ? "VORNA_ADD" : "VORNA_SUBTRACT"), punct('(')};
-        call.insert(call.end(), t.begin() + static_cast<long>(start), t.begin() + static_cast<long>(i));
-        call.push_back(punct(','));
-        call.insert(call.end(), t.begin() + static_cast<long>(i + 1), t.begin() + static_cast<long>(end));
-        call.push_back(punct(')'));
-        t.erase(t.begin() + static_cast<long>(start), t.begin() + static_cast<long>(end));
-        t.insert(t.begin() + static_cast<long>(start), call.begin(), call.end());
-        i = start; // the next operator may take this call as its left operand
-    }
-}
-
-// a || b || c  ->  VORNA_CONCAT(a, b, c): NULL counts as empty text, as in Oracle.
-void rewriteConcatenation(Tokens& t) {
-    for (;;) {
-        size_t op = std::string::npos;
-        for (size_t i = 0; i < t.size(); ++i)
-            if (t[i].is(TokenKind::Operator, "||")) {
-                op = i;
-                break;
-            }
-        if (op == std::string::npos)
-            return;
-        if (op == 0)
-            throw Error("missing operand before ||");
-        size_t first = operandStart(t, op - 1);
-        std::vector<std::pair<size_t, size_t>> operands{{first, op - 1}};
-        size_t at = op;
-        while (at < t.size() && t[at].is(TokenKind::Operator, "||")) {
-            size_t b = at + 1;
-            size_t e = operandEnd(t, b);
-            operands.push_back({b, e});
-            at = e + 1;
-        }
-        Tokens call{ident("VORNA_CONCAT"), punct('(')};
-        for (size_t k = 0; k < operands.size(); ++k) {
-            if (k)
-                call.push_back(punct(','));
-            call.insert(call.end(), t.begin() + static_cast<long>(operands[k].first),
-                        t.begin() + static_cast<long>(operands[k].second + 1));
-        }
-        call.push_back(punct(')'));
-        t.erase(t.begin() + static_cast<long>(first), t.begin() + static_cast<long>(at));
-        t.insert(t.begin() + static_cast<long>(first), call.begin(), call.end());
-    }
-}
 
 struct Rewriter {
     const DialectContext& ctx;
@@ -326,7 +82,7 @@ struct Rewriter {
                 continue;
             }
             if (t.kind != TokenKind::Identifier) {
-                if (t.is(TokenKind::Operator, "/")) {
+                if (ddl && t.is(TokenKind::Operator, "/")) {
                     // Oracle divides numbers exactly; SQLite would truncate two integers.
                     out.push_back({TokenKind::Operator, "*"});
                     out.push_back({TokenKind::Number, "1.0"});
@@ -416,10 +172,7 @@ struct Rewriter {
             }
             out.push_back(t);
         }
-        if (!ddl)
-            rewriteAdditive(out);
-        rewriteConcatenation(out);
-        return out;
+        return rewriteExpressions(std::move(out), !ddl);
     }
 
     // A routine used as a value: always called with parentheses.
