@@ -84,13 +84,22 @@ void rollbackQuietly(sqlite3* db, const char* sql) {
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr); // the first error is the one to report
 }
 
+// Whether a routine's body may change the database (then its block takes the write lock first).
+bool mayWrite(const std::string& body) {
+    const std::string text = upper(body);
+    for (const char* word : {"INSERT", "UPDATE", "DELETE", "REPLACE", "NEXTVAL", "CREATE", "DROP"})
+        if (text.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
 // Makes a block all or nothing, as Oracle makes every statement: outside a transaction one of
-// its own that takes the write lock first (waiting like every write); inside the caller's, a
-// savepoint to return to.
+// its own, which takes the write lock first (waiting like every write) when the block writes;
+// inside the caller's, a savepoint to return to.
 class BlockScope {
 public:
-    explicit BlockScope(sqlite3* db) : db_(db), own_(sqlite3_get_autocommit(db) != 0) {
-        execOrThrow(db_, own_ ? "BEGIN IMMEDIATE" : "SAVEPOINT VORNA_BLOCK");
+    BlockScope(sqlite3* db, bool writes) : db_(db), own_(sqlite3_get_autocommit(db) != 0) {
+        execOrThrow(db_, !own_ ? "SAVEPOINT VORNA_BLOCK" : writes ? "BEGIN IMMEDIATE" : "BEGIN");
     }
     ~BlockScope() {
         if (done_)
@@ -204,9 +213,44 @@ struct Statement::State {
         return stmt ? sqlite3_bind_parameter_index(stmt, key.c_str()) : 0;
     }
 
+    // The procedure's body; throws when the name is no procedure.
+    std::string procedureBody(const std::string& name) const {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(session->db(),
+                           "SELECT KIND, BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", -1, &q,
+                           nullptr);
+        std::string kind, body;
+        if (q) {
+            sqlite3_bind_text(q, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(q) == SQLITE_ROW) {
+                kind = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+                const unsigned char* b = sqlite3_column_text(q, 1);
+                body = b ? reinterpret_cast<const char*>(b) : "";
+            }
+            sqlite3_finalize(q);
+        }
+        if (kind.empty())
+            throw Error("procedure " + name + " does not exist");
+        if (kind != "PROCEDURE")
+            throw Error(name + " is a function, not a procedure");
+        return body;
+    }
+
     void runBlock() {
-        BlockScope scope(session->db());
-        for (const auto& step : tr().steps) {
+        const auto& steps = tr().steps;
+        std::vector<std::string> bodies(steps.size());
+        bool writes = false;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].routine.empty()) {
+                writes = true;
+                continue;
+            }
+            bodies[i] = procedureBody(steps[i].routine);
+            writes = writes || mayWrite(bodies[i]);
+        }
+        BlockScope scope(session->db(), writes);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const auto& step = steps[i];
             auto bindInto = [&](Statement& st) {
                 for (const auto& [name, value] : binds)
                     if (st.hasParameter(name))
@@ -225,28 +269,10 @@ struct Statement::State {
                 Statement st(session, prog);
                 bindInto(st);
                 if (st.step())
-                    for (int i = 0; i < st.columnCount(); ++i)
-                        args.push_back(st.column(i));
+                    for (int k = 0; k < st.columnCount(); ++k)
+                        args.push_back(st.column(k));
             }
-            sqlite3_stmt* q = nullptr;
-            sqlite3_prepare_v2(session->db(),
-                               "SELECT KIND, BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", -1,
-                               &q, nullptr);
-            std::string kind, body;
-            if (q) {
-                sqlite3_bind_text(q, 1, step.routine.c_str(), -1, SQLITE_TRANSIENT);
-                if (sqlite3_step(q) == SQLITE_ROW) {
-                    kind = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-                    const unsigned char* b = sqlite3_column_text(q, 1);
-                    body = b ? reinterpret_cast<const char*>(b) : "";
-                }
-                sqlite3_finalize(q);
-            }
-            if (kind.empty())
-                throw Error("procedure " + step.routine + " does not exist");
-            if (kind != "PROCEDURE")
-                throw Error(step.routine + " is a function, not a procedure");
-            session->runProcedureBody(step.routine, body, args);
+            session->runProcedureBody(step.routine, bodies[i], args);
         }
         scope.commit();
     }
