@@ -1,6 +1,7 @@
 #include "session/helper_routines.h"
 
 #include "platform/dataset/query.h"
+#include "platform/engine/error.h"
 
 #include <stdexcept>
 
