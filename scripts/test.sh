@@ -5,3 +5,5 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --preset default -j"$(nproc)" --timeout 600
+# The translator under libFuzzer for a minute (scripts/fuzz.sh SECONDS for a longer run).
+scripts/fuzz.sh 60

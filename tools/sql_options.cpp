@@ -1,6 +1,8 @@
 #include "sql_options.h"
 
 #include <charconv>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace vorna::tools {
@@ -74,6 +76,7 @@ SqlOptions parseSqlOptions(const std::vector<std::string>& arguments) {
         return arguments[++i];
     };
     std::vector<std::string> statements;
+    std::vector<std::string> files;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h")
@@ -84,6 +87,10 @@ SqlOptions parseSqlOptions(const std::vector<std::string>& arguments) {
             options.user = valueOf(i);
         else if (argument == "--bind")
             options.binds.push_back(parseBind(valueOf(i)));
+        else if (argument == "--file")
+            files.push_back(valueOf(i));
+        else if (argument == "-")
+            files.push_back("-");
         else if (argument.starts_with("--") && argument.size() > 2)
             throw std::invalid_argument("unknown option " + argument);
         else
@@ -93,20 +100,44 @@ SqlOptions parseSqlOptions(const std::vector<std::string>& arguments) {
         return options;
     if (options.database.empty())
         throw std::invalid_argument("missing --db FILE");
-    if (statements.size() != 1)
-        throw std::invalid_argument(statements.empty() ? "missing the SQL statement"
-                                                       : "give exactly one SQL statement");
+    const std::size_t given = statements.size() + files.size();
+    if (given != 1)
+        throw std::invalid_argument(given == 0 ? "missing the SQL statement"
+                                               : "give exactly one SQL statement");
     if (options.user.empty())
         throw std::invalid_argument("--user must not be empty");
-    options.statement = statements.front();
+    if (!statements.empty())
+        options.statement = statements.front();
+    else
+        options.statementFile = files.front();
     return options;
 }
 
+std::string readStatement(const std::string& file, std::istream& standardInput) {
+    std::ostringstream text;
+    if (file == "-") {
+        text << standardInput.rdbuf();
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            throw std::invalid_argument("--file " + file + ": cannot be read");
+        text << in.rdbuf();
+    }
+    std::string statement = text.str();
+    if (statement.find_first_not_of(" \t\r\n") == std::string::npos)
+        throw std::invalid_argument(
+            (file == "-" ? std::string("standard input") : "--file " + file) +
+            ": no statement in it");
+    return statement;
+}
+
 const char* sqlUsage() {
-    return "Usage: vorna-sql --db FILE [--user NAME] [--bind NAME[:TYPE]=VALUE]... STATEMENT\n"
+    return "Usage: vorna-sql --db FILE [--user NAME] [--bind NAME[:TYPE]=VALUE]...\n"
+           "                 (STATEMENT | --file FILE | -)\n"
            "Runs one Oracle-dialect statement on the host database in its own session and\n"
            "commits it.\n"
            "  --db FILE     the database file (must exist)\n"
+           "  --file FILE   read the statement from FILE; \"-\" reads it from standard input\n"
            "  --user NAME   the database user that USER returns (default: VORNA)\n"
            "  --bind ...    a value for :NAME; TYPE is text (default), int, float,\n"
            "                date (YYYY-MM-DD) or datetime (YYYY-MM-DD HH:MM:SS);\n"

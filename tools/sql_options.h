@@ -1,8 +1,10 @@
-// Command line of vorna-sql: --db FILE [--user NAME] [--bind NAME[:TYPE]=VALUE]... STATEMENT
+// Command line of vorna-sql:
+//   --db FILE [--user NAME] [--bind NAME[:TYPE]=VALUE]... (STATEMENT | --file FILE | -)
 #pragma once
 
 #include "platform/engine/value.h"
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +20,9 @@ struct SqlOptions {
     std::string user = kDefaultUser;
     std::vector<std::pair<std::string, engine::Value>> binds;
     std::string statement;
+    // Where the statement is read from instead ("-": standard input); for statements longer
+    // than a command line can hold.
+    std::optional<std::string> statementFile;
     bool help = false;
 };
 
@@ -28,6 +33,10 @@ SqlOptions parseSqlOptions(const std::vector<std::string>& arguments);
 // "NAME[:TYPE]=VALUE" -> the bind's name (without a leading colon) and typed value; an empty
 // VALUE is a NULL of that type.
 std::pair<std::string, engine::Value> parseBind(const std::string& text);
+
+// The statement of --file FILE or "-" (read from `standardInput`); throws
+// std::invalid_argument when the file cannot be read or holds nothing.
+std::string readStatement(const std::string& file, std::istream& standardInput);
 
 const char* sqlUsage();
 

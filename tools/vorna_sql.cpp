@@ -5,12 +5,32 @@
 #include "platform/engine/connection.h"
 #include "platform/engine/error.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 using namespace vorna;
 
 namespace {
+
+// Opens for writing; where the folder cannot be written (the write-ahead log needs its files
+// beside the database), opens to read and says so, for a write then fails.
+std::unique_ptr<engine::Connection> openDatabase(const std::string& path,
+                                                 std::string& readOnlyReason) {
+    try {
+        return engine::Connection::open(path, false);
+    } catch (const engine::Error& writable) {
+        const auto folder = std::filesystem::absolute(path).parent_path();
+        if (::access(folder.c_str(), W_OK) == 0 && ::access(path.c_str(), W_OK) == 0)
+            throw;
+        readOnlyReason = ::access(path.c_str(), W_OK) != 0
+                             ? "the file " + path + " cannot be written"
+                             : "its folder " + folder.string() + " cannot be written";
+        return engine::Connection::openReadOnly(path);
+    }
+}
 
 int run(const tools::SqlOptions& options) {
     std::error_code ignored;
@@ -18,27 +38,42 @@ int run(const tools::SqlOptions& options) {
         std::cerr << "vorna-sql: database not found: " << options.database << '\n';
         return 1;
     }
-    auto connection = engine::Connection::open(options.database, false);
-    connection->setUser(options.user);
-    engine::Statement statement = connection->prepare(options.statement);
-    for (const auto& [name, value] : options.binds)
-        statement.bind(name, value);
-
-    if (statement.columnCount() > 0) {
-        tools::printRows(statement, std::cout);
-        // A query may call routines that write (SET_EMPRESA, sequences): end it committed.
-        if (connection->inTransaction())
-            connection->commit();
-        return 0;
-    }
-    connection->begin();
+    const std::string text = options.statementFile
+                                 ? tools::readStatement(*options.statementFile, std::cin)
+                                 : options.statement;
+    std::string readOnlyReason;
+    auto connection = openDatabase(options.database, readOnlyReason);
     try {
-        statement.run();
-        connection->commit();
-    } catch (...) {
-        if (connection->inTransaction())
-            connection->rollback();
-        throw;
+        connection->setUser(options.user);
+        engine::Statement statement = connection->prepare(text);
+        for (const auto& [name, value] : options.binds)
+            statement.bind(name, value);
+
+        if (statement.columnCount() > 0) {
+            // Printed only once the query has ended well: a query that takes a sequence's
+            // number must not show one whose advance failed.
+            std::ostringstream rows;
+            tools::printRows(statement, rows);
+            // A query may call routines that write (SET_EMPRESA): end it committed.
+            if (connection->inTransaction())
+                connection->commit();
+            std::cout << rows.str();
+            return 0;
+        }
+        connection->begin();
+        try {
+            statement.run();
+            connection->commit();
+        } catch (...) {
+            if (connection->inTransaction())
+                connection->rollback();
+            throw;
+        }
+    } catch (const engine::Error& error) {
+        if (readOnlyReason.empty())
+            throw;
+        throw engine::Error(std::string(error.what()) + "\n(vorna-sql: " + options.database +
+                            " was opened only for reading: " + readOnlyReason + ")");
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -75,6 +76,20 @@ void createSettingsFile(const std::string& path) {
         throw std::runtime_error("Cannot write the settings file " + path);
 }
 
+// Like ssh with a private key: a password that others can read is no secret any more, and
+// using it without a word would hide that.
+void refuseWhenOthersHaveAccess(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || (info.st_mode & 077) == 0)
+        return;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    throw std::runtime_error("The settings file " + path +
+                             " holds the role password but other "
+                             "users have access to it (mode " +
+                             mode + "); make it private with: chmod 600 " + path);
+}
+
 } // namespace
 
 std::string settingsPath() {
@@ -91,6 +106,7 @@ HostSettings loadOrCreateSettings(const std::string& path) {
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
         createSettingsFile(path);
+    refuseWhenOthersHaveAccess(path);
     QSettings file(QString::fromStdString(path), QSettings::IniFormat);
     if (file.status() != QSettings::NoError)
         throw std::runtime_error("Cannot read the settings file " + path);

@@ -18,7 +18,8 @@ std::string settingsPath();
 std::string defaultDatabasePath();
 
 // Reads the file; creates it first (mode 0600, random role password) when it is missing.
-// Throws std::runtime_error when it cannot be read or written, or holds an unusable value.
+// Throws std::runtime_error when it cannot be read or written, holds an unusable value, or
+// other users have any access to it (it holds a password).
 HostSettings loadOrCreateSettings(const std::string& path);
 
 } // namespace vorna::host

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
 using namespace vorna;
 
@@ -25,11 +27,32 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+// An existing file must be a whole host database: anything else (an empty or foreign file, a
+// folder, a database whose creation was cut short by older versions) is refused, never used.
+void checkExistingDatabase(const std::string& path) {
+    const std::string advice = "; move it away and run vorna-host --init to create the database.";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw std::runtime_error(path + " is not a database file" + advice);
+    if (std::filesystem::file_size(path, error) == 0)
+        throw std::runtime_error(path + " is an empty file" + advice);
+    std::unique_ptr<engine::Connection> connection;
+    try {
+        connection = engine::Connection::openReadOnly(path);
+    } catch (const engine::Error& e) {
+        throw std::runtime_error(std::string(e.what()) + advice);
+    }
+    if (!hostdb::isCreated(*connection))
+        throw std::runtime_error(path + " is not a complete host database" + advice);
+}
+
 // Creates the database when missing; says so on standard error.
 void ensureDatabase(const std::string& path, const host::HostSettings& settings) {
     std::error_code ignored;
-    if (std::filesystem::exists(path, ignored))
+    if (std::filesystem::exists(path, ignored) || std::filesystem::is_symlink(path, ignored)) {
+        checkExistingDatabase(path);
         return;
+    }
     const auto folder = std::filesystem::path(path).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder);

@@ -9,6 +9,13 @@
 #include "platform/engine/catalog.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -83,29 +90,106 @@ void create(engine::Connection& connection, const CreateOptions& options) {
     transaction.commit();
 }
 
+namespace {
+
+void removeDatabaseFiles(const std::string& path) {
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(path + suffix, ignored);
+}
+
+constexpr const char* kCreatingMark = ".creating-";
+
+// Files a creation killed before its end left beside `path` (their process is gone).
+void removeLeftovers(const std::string& path) {
+    const std::filesystem::path target(path);
+    const auto folder =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    const std::string prefix = target.filename().string() + kCreatingMark;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const pid_t pid = static_cast<pid_t>(std::atol(rest.c_str()));
+        if (pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM))
+            continue; // another creation is still under way
+        std::filesystem::remove(entry.path(), error);
+    }
+}
+
+// Puts the finished file in its place, never over a file that appeared meanwhile.
+void moveIntoPlace(const std::string& from, const std::string& to) {
+    int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) { // a file system without it
+        rc = ::link(from.c_str(), to.c_str());
+        if (rc == 0)
+            ::unlink(from.c_str());
+    }
+    if (rc != 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            throw std::runtime_error("The database " + to + " exists already.");
+        throw std::runtime_error("Cannot create the database " + to + ": " + std::strerror(error));
+    }
+    // The new name must survive a crash as well as the content did.
+    const auto folder = std::filesystem::path(to).parent_path();
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 std::unique_ptr<engine::Connection> createFile(const std::string& path,
                                                const CreateOptions& options) {
     std::error_code ignored;
     if (std::filesystem::exists(path, ignored))
         throw std::runtime_error("The database " + path + " exists already.");
-    auto connection = engine::Connection::open(path, true);
+    // Built under another name and moved into place whole: whatever stops the creation (an
+    // error, a full disk, a kill), no half-created file ever stands at `path`.
+    removeLeftovers(path);
+    const std::string aside = path + kCreatingMark + std::to_string(::getpid());
+    removeDatabaseFiles(aside);
     try {
+        auto connection = engine::Connection::open(aside, true);
         create(*connection, options);
-    } catch (...) {
+        // Everything into the database file itself: the log stays behind when it is moved.
+        const engine::Value busy = connection->queryValue("PRAGMA wal_checkpoint(TRUNCATE)");
+        if (busy.isNull() || busy.toInt() != 0)
+            throw std::runtime_error("Cannot finish the database " + path +
+                                     ": its log could not be written into it.");
         connection.reset();
-        // A half-created file would pass for a database on the next start.
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            std::filesystem::remove(path + suffix, ignored);
+        if (std::filesystem::exists(aside + "-wal", ignored) &&
+            std::filesystem::file_size(aside + "-wal", ignored) > 0)
+            throw std::runtime_error("Cannot finish the database " + path +
+                                     ": its log could not be written into it.");
+        moveIntoPlace(aside, path);
+    } catch (...) {
+        removeDatabaseFiles(aside);
         throw;
     }
-    return connection;
+    removeDatabaseFiles(aside); // the emptied log and index of the file under its old name
+    return engine::Connection::open(path, false);
 }
 
 bool isCreated(engine::Connection& connection) {
-    return connection
-               .queryValue("SELECT COUNT(*) FROM SQLITE_MASTER "
-                           "WHERE TYPE = 'table' AND NAME = 'VORNA_FIS.PARAMETROS_IBS'")
-               .toInt() > 0;
+    try {
+        // The role is created last, in the creation's one transaction.
+        return connection
+                       .queryValue("SELECT COUNT(*) FROM SQLITE_MASTER "
+                                   "WHERE TYPE = 'table' AND NAME = 'VORNA_FIS.PARAMETROS_IBS'")
+                       .toInt() > 0 &&
+               connection
+                       .queryValue("SELECT COUNT(*) FROM VORNA_ENGINE_ROLE "
+                                   "WHERE NAME = 'VORNA_USER'")
+                       .toInt() > 0;
+    } catch (const engine::Error&) {
+        return false; // no catalog: not a host database
+    }
 }
 
 } // namespace vorna::hostdb

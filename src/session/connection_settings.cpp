@@ -63,6 +63,19 @@ ConnectionSettings readConnectionSettings() {
         settings.defaultCompany = section.value(QStringLiteral("DEFAULT COMPANY"));
         break;
     }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const bool holdsPassword = !settings.password.isEmpty() || !settings.rolePassword.isEmpty();
+    if (holdsPassword && (file.permissions() & others)) {
+        // As ssh does with a private key: a password others can read is not used.
+        settings.password.clear();
+        settings.rolePassword.clear();
+        settings.refusal =
+            QStringLiteral("O arquivo de configuração %1 contém senhas e pode ser lido por outros "
+                           "usuários. Restrinja o acesso a ele (chmod 600 %1) e entre novamente.")
+                .arg(path);
+    }
     return settings;
 }
 

@@ -22,12 +22,16 @@ struct ConnectionSettings {
     QString password;
     QString rolePassword;
     QString defaultCompany;
+    // Set when the file holds a password that other users can read: the passwords are then left
+    // out, and an own login fails with this text instead.
+    QString refusal;
 };
 
 QString connectionSettingsPath();
 
 // Reads the file, creating it (0600, keys empty) when missing. An unreadable or malformed file
-// gives empty settings: the connection then has no own login, and DBSync needs none.
+// gives empty settings: the connection then has no own login, and DBSync needs none. A file
+// holding a password that other users may read gives no passwords and a refusal.
 ConnectionSettings readConnectionSettings();
 
 // The parameter list the connection carries until DBSync replaces it.

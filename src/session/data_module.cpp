@@ -70,6 +70,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner) {
     const ConnectionSettings settings = readConnectionSettings();
     Database1->setParams(builtInParameterList(settings));
     rolePassword_ = settings.rolePassword;
+    settingsRefusal_ = settings.refusal;
     Database1->afterConnect = [this](dataset::Database& sender) { Database1AfterConnect(sender); };
 
     DataModuleCreate();
@@ -105,6 +106,8 @@ void TDataModule_Library::DataModuleCreate() {
 }
 
 void TDataModule_Library::Database1AfterConnect(dataset::Database& sender) {
+    if (!settingsRefusal_.isEmpty())
+        throw engine::Error(settingsRefusal_.toStdString());
     dataset::Query query;
     query.setDatabaseName(alias());
     query.setSql(QStringLiteral("SET ROLE VORNA_USER IDENTIFIED BY ") +

@@ -40,6 +40,7 @@ public:
 
 private:
     QString rolePassword_;
+    QString settingsRefusal_; // the own-login settings file is readable by others
 };
 
 // The module-global reference: set by the module's load step, cleared by LibExit before the

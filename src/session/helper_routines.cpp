@@ -1,6 +1,7 @@
 #include "session/helper_routines.h"
 
 #include "platform/dataset/query.h"
+#include "platform/engine/error.h"
 
 #include <stdexcept>
 
@@ -50,8 +51,12 @@ double ProximoValorSequence(const QString& nome) {
                         QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         q.query.open();
         return q.query.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
-    } catch (const std::exception&) {
-        // Whatever the cause, callers see the one message about the sequence.
+    } catch (const std::exception& error) {
+        // A write lock held elsewhere is no missing sequence: its own message says what to do.
+        if (const auto* engineError = dynamic_cast<const engine::Error*>(&error);
+            engineError && engineError->isBusy())
+            throw;
+        // Any other cause: callers see the one message about the sequence.
         throw std::runtime_error(
             (QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!")).toStdString());
     }

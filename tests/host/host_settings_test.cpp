@@ -37,8 +37,30 @@ TEST(HostSettingsFile, RefusesPasswordsThatWouldChangeTheStatement) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("[database]\nuser=ANA\nrole_password=\"") + password + "\"\n");
         file.close();
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         EXPECT_THROW(loadOrCreateSettings(path.toStdString()), std::runtime_error) << password;
     }
+}
+
+TEST(HostSettingsFile, RefusedWhenOtherUsersHaveAccess) {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("host.ini").toStdString();
+    const std::string password = loadOrCreateSettings(path).rolePassword;
+    for (const mode_t mode : {0644, 0640, 0604, 0620, 0602}) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        try {
+            loadOrCreateSettings(path);
+            FAIL() << "mode " << std::oct << mode;
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("chmod 600 " + path), std::string::npos) << message;
+            EXPECT_EQ(message.find(password), std::string::npos);
+        }
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(loadOrCreateSettings(path).rolePassword, password);
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    EXPECT_EQ(loadOrCreateSettings(path).rolePassword, password);
 }
 
 TEST(HostSettingsFile, LocationsFollowTheEnvironment) {

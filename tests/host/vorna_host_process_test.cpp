@@ -6,6 +6,11 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include "platform/engine/catalog.h"
+#include "platform/engine/connection.h"
+
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -77,6 +82,41 @@ TEST_F(VornaHostProcess, NewDatabaseIsOwnerOnlyAndOneOpenToOthersIsNamed) {
     EXPECT_TRUE(exposed.err.contains("other users can open " + folder.filePath("host.ini") +
                                      " (mode 0640)"))
         << exposed.err.toStdString();
+}
+
+TEST_F(VornaHostProcess, InitRefusesWhatIsNotAWholeHostDatabase) {
+    const QString empty = folder.filePath("vazio.db");
+    QFile(empty).open(QIODevice::WriteOnly);
+    const QString garbage = folder.filePath("lixo.db");
+    {
+        QFile file(garbage);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    const QString directory = folder.filePath("pasta.db");
+    ASSERT_TRUE(QDir().mkpath(directory));
+    // What a creation cut short by an older version left: the engine's catalog, nothing else.
+    const QString halfCreated = folder.filePath("metade.db");
+    {
+        auto connection = vorna::engine::Connection::open(halfCreated.toStdString());
+        vorna::engine::catalog::install(*connection);
+    }
+    for (const QString& path : {empty, garbage, directory, halfCreated}) {
+        SCOPED_TRACE(path.toStdString());
+        const qint64 size = QFileInfo(path).size();
+        const Result result = run({"--init", "--db", path});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.contains(path)) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("vorna-host --init")) << result.err.toStdString();
+        EXPECT_EQ(QFileInfo(path).size(), size); // left as it was
+        // Nor does a normal start take it.
+        EXPECT_EQ(run({"--db", path}).exitCode, 1);
+    }
+    // A whole database is still fine, also when it was created by an earlier --init.
+    const QString whole = folder.filePath("inteiro.db");
+    ASSERT_EQ(run({"--init", "--db", whole}).exitCode, 0);
+    EXPECT_EQ(run({"--init", "--db", whole}).exitCode, 0);
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*.creating-*"}).isEmpty());
 }
 
 TEST_F(VornaHostProcess, BadOptionIsExplained) {

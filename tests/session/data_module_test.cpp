@@ -26,13 +26,17 @@ void writeFile(const QString& path, const QByteArray& text) {
 
 class OwnLogin : public DataModuleTest {
 protected:
-    void writeSettings(const std::string& rolePassword, const char* company) {
+    // Written private, as the file is created; `permissions` to make it readable by others.
+    void writeSettings(const std::string& rolePassword, const char* company,
+                       QFileDevice::Permissions permissions = QFileDevice::ReadOwner |
+                                                              QFileDevice::WriteOwner) {
         QByteArray text = "[Database1]\nSERVER NAME=" + QByteArray::fromStdString(db.path()) +
                           "\nUSER NAME=ANA\nPASSWORD=segredo-do-usuario\nROLE PASSWORD=" +
                           QByteArray::fromStdString(rolePassword) + "\n";
         if (company)
             text += QByteArray("DEFAULT COMPANY=") + company + "\n";
         writeFile(session::connectionSettingsPath(), text);
+        ASSERT_TRUE(QFile::setPermissions(session::connectionSettingsPath(), permissions));
     }
     // Opening a query on the closed connection logs in by itself.
     void openAQuery() {
@@ -91,6 +95,37 @@ TEST_F(OwnLogin, RoleErrorNeverRevealsThePassword) {
         EXPECT_EQ(message.find(TempDatabase::rolePassword()), std::string::npos);
     }
     EXPECT_EQ(value("SELECT COUNT(*) FROM VORNA.VORNA_SESSION").toInt(), 0); // nothing dropped
+}
+
+TEST_F(OwnLogin, PasswordsInAFileOthersCanReadAreRefused) {
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QFileDevice::Permissions permissions :
+         {owner | QFileDevice::ReadOther, owner | QFileDevice::ReadGroup,
+          owner | QFileDevice::WriteOther}) {
+        SCOPED_TRACE(static_cast<int>(permissions));
+        writeSettings(TempDatabase::rolePassword(), "3", permissions);
+        const session::ConnectionSettings settings = session::readConnectionSettings();
+        EXPECT_TRUE(settings.password.isEmpty());
+        EXPECT_TRUE(settings.rolePassword.isEmpty());
+        dataModule = std::make_unique<session::TDataModule_Library>();
+        try {
+            openAQuery();
+            FAIL() << "logged in with a password others can read";
+        } catch (const std::exception& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("chmod 600"), std::string::npos) << message;
+            EXPECT_EQ(message.find("segredo"), std::string::npos) << message;
+            EXPECT_EQ(message.find(TempDatabase::rolePassword()), std::string::npos);
+        }
+        dataModule.reset();
+    }
+    // Keys without a password may be readable: nothing secret in them.
+    writeFile(session::connectionSettingsPath(), "[Database1]\nSERVER NAME=x.db\n");
+    ASSERT_TRUE(
+        QFile::setPermissions(session::connectionSettingsPath(), owner | QFileDevice::ReadOther));
+    const session::ConnectionSettings plain = session::readConnectionSettings();
+    EXPECT_TRUE(plain.refusal.isEmpty());
+    EXPECT_EQ(plain.serverName, "x.db");
 }
 
 class Translation : public DataModuleTest {

@@ -4,6 +4,9 @@
 #include "platform/engine/catalog.h"
 #include "session/helper_routines.h"
 
+#include <chrono>
+#include <thread>
+
 namespace vorna::testing {
 namespace {
 
@@ -48,6 +51,31 @@ TEST_F(HelperRoutines, ProximoValorSequenceReportsEveryFailureAsAMissingSequence
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Sequence VORNA_FIS.SQ_PARAMETROS_IBS não existe!");
     }
+}
+
+TEST_F(HelperRoutines, ProximoValorSequenceWaitsForAnotherWriterAndNamesItsLock) {
+    auto holder = db.openAnother();
+    holder->begin();
+    holder->execute("delete from vorna.vorna_session");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        holder->commit();
+    });
+    const double first = session::ProximoValorSequence("VORNA_FIS.SQ_PARAMETROS_IBS");
+    release.join();
+    EXPECT_EQ(value("select vorna_fis.sq_parametros_ibs.currval from dual").toDouble(), first);
+
+    holder->begin();
+    holder->execute("delete from vorna.vorna_session");
+    engine::Connection::adopt(db.connection().handle())->setBusyTimeoutMs(100);
+    try {
+        session::ProximoValorSequence("VORNA_FIS.SQ_PARAMETROS_IBS");
+        FAIL() << "the write lock is held elsewhere";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "database is locked");
+    }
+    holder->rollback();
+    EXPECT_EQ(session::ProximoValorSequence("VORNA_FIS.SQ_PARAMETROS_IBS"), first + 1);
 }
 
 TEST_F(HelperRoutines, CompanyOfTheSessionIsAnInteger) {

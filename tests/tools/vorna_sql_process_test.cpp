@@ -5,7 +5,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorna::testing {
 namespace {
@@ -23,10 +30,20 @@ struct Result {
     std::string err;
 };
 
-Result runSql(const std::string& database, const QStringList& arguments) {
+// `input` goes to its standard input; `asUser`: run as an ordinary user (for rights a root
+// process would not be refused).
+Result runSql(const std::string& database, const QStringList& arguments,
+              const QByteArray& input = {}, bool asOrdinaryUser = false) {
     QProcess process;
-    const QString program = binFolder() + "/vorna-sql";
-    process.start(program, QStringList{"--db", QString::fromStdString(database)} + arguments);
+    QString program = binFolder() + "/vorna-sql";
+    QStringList all = QStringList{"--db", QString::fromStdString(database)} + arguments;
+    if (asOrdinaryUser && ::geteuid() == 0) {
+        all = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + all;
+        program = "setpriv";
+    }
+    process.start(program, all);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(30000))
         return {-1, "", "vorna-sql did not finish: " + process.errorString().toStdString()};
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
@@ -116,6 +133,73 @@ TEST(VornaSqlProcess, MissingDatabaseAndBadOptionsFail) {
     const Result badBind = runSql(database.path(), {"--bind", "n:int=abc", "select 1 from dual"});
     EXPECT_EQ(badBind.exitCode, 1);
     EXPECT_NE(badBind.err.find("not a whole number"), std::string::npos) << badBind.err;
+}
+
+TEST(VornaSqlProcess, StatementFromStandardInputOrAFileOfAnyLength) {
+    TempDatabase database;
+    // Longer than one argument of a command line may be (128 KiB on Linux).
+    const QByteArray text(200000, 'a');
+    const QByteArray longQuery = "select length('" + text + "') n from dual";
+    const Result fromInput = runSql(database.path(), {"-"}, longQuery);
+    ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.out, "N\n200000\n");
+
+    QTemporaryDir folder;
+    QFile file(folder.filePath("insert.sql"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("insert into vorna.vorna_session (name, c_value, n_value)\n"
+               "values (:n, 'x', 1);\n");
+    file.close();
+    const Result fromFile =
+        runSql(database.path(), {"--bind", "n=ARQUIVO", "--file", file.fileName()});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ(database.connection()
+                  .queryValue("select count(*) from vorna.vorna_session where name = 'ARQUIVO'")
+                  .toInt(),
+              1);
+
+    struct Case {
+        QStringList arguments;
+        QByteArray input;
+        const char* message;
+    };
+    const Case wrong[] = {
+        {{"-"}, "  \n", "no statement"},
+        {{"--file", folder.filePath("nao-existe.sql")}, "", "nao-existe.sql"},
+        {{"--file", file.fileName(), "select 1 from dual"}, "", "exactly one"},
+        {{"-", "--file", file.fileName()}, "", "exactly one"},
+    };
+    for (const Case& c : wrong) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Result result = runSql(database.path(), c.arguments, c.input);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+TEST(VornaSqlProcess, ReadsInAFolderThatCannotBeWritten) {
+    TempDatabase source;
+    QTemporaryDir folder;
+    const QString path = folder.filePath("somente-leitura/host.db");
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("somente-leitura")));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(source.path()), path));
+    ASSERT_EQ(::chmod(folder.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0644), 0);
+    ASSERT_EQ(::chmod(folder.filePath("somente-leitura").toLocal8Bit().constData(), 0555), 0);
+
+    const Result read =
+        runSql(path.toStdString(), {"select count(*) n from vorna_mat.estado"}, {}, true);
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(read.out, "N\n27\n");
+
+    const Result write =
+        runSql(path.toStdString(), {"delete from vorna_mat.estado where uf = 'SP'"}, {}, true);
+    EXPECT_EQ(write.exitCode, 1);
+    EXPECT_NE(write.err.find("cannot be written"), std::string::npos) << write.err;
+    EXPECT_EQ(write.out, "");
+    ASSERT_EQ(::chmod(folder.filePath("somente-leitura").toLocal8Bit().constData(), 0755), 0);
+    EXPECT_EQ(runSql(path.toStdString(), {"select count(*) n from vorna_mat.estado"}).out,
+              "N\n27\n");
 }
 
 } // namespace

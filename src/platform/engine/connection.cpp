@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 namespace vorna::engine {
 namespace {
@@ -52,6 +53,52 @@ std::unique_ptr<Connection> Connection::open(const std::string& path, bool creat
     return std::unique_ptr<Connection>(new Connection(db, true));
 }
 
+namespace {
+
+// Opens with `flags`, then reads the schema once so that a file SQLite cannot read fails here.
+sqlite3* openForReading(const std::string& name, int flags, std::string& error) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return db;
+    error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return nullptr;
+}
+
+std::string uriPath(const std::string& path) {
+    std::string out = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            out += '%';
+            out += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            out += hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<Connection> Connection::openReadOnly(const std::string& path) {
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    std::string error;
+    sqlite3* db = openForReading(path, flags, error);
+    // Without its -shm file and no right to create it, a WAL database is read as it lies on
+    // disk; that is only sound when no log is left beside it to apply.
+    std::error_code ignored;
+    if (!db && !std::filesystem::exists(path + "-wal", ignored))
+        db = openForReading(uriPath(path) + "?immutable=1", flags | SQLITE_OPEN_URI, error);
+    if (!db)
+        throw Error("cannot open database " + path + " for reading: " + error);
+    return std::unique_ptr<Connection>(new Connection(db, true));
+}
+
 std::unique_ptr<Connection> Connection::adopt(sqlite3* handle) {
     if (!handle)
         throw Error("no database handle to adopt");
@@ -85,7 +132,9 @@ Value Connection::queryValue(std::string_view oracleText, const Binds& binds) {
         st.bind(name, value);
     if (!st.step())
         return Value();
-    return st.column(0);
+    Value value = st.column(0);
+    st.reset(); // ends a transaction of its own here, where a failed commit can still be told
+    return value;
 }
 
 void Connection::begin() {

@@ -27,6 +27,9 @@ class Connection {
 public:
     // Opens (and creates, when `create`) a database file, ready for the dialect.
     static std::unique_ptr<Connection> open(const std::string& path, bool create = true);
+    // Opens an existing file only to read it, also where its folder cannot be written (where
+    // the write-ahead log's files cannot be created); every write then fails.
+    static std::unique_ptr<Connection> openReadOnly(const std::string& path);
     // Adopts a handle opened elsewhere; the handle is prepared for the dialect (idempotent)
     // and never closed by this object.
     static std::unique_ptr<Connection> adopt(sqlite3* handle);

@@ -202,16 +202,25 @@ void sequenceValue(sqlite3_context* ctx, sqlite3_value** argv, bool next) {
         return;
     }
     sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0));
-    } else if (rc == SQLITE_DONE) {
-        sqlite3_result_error(ctx, ("sequence " + name + " does not exist").c_str(), -1);
-    } else {
+    int rc = sqlite3_step(st);
+    const bool found = rc == SQLITE_ROW;
+    const std::int64_t value = found ? sqlite3_column_int64(st, 0) : 0;
+    // The advance is only done once the statement has ended (outside a transaction that is
+    // also its commit): a number whose advance failed must never be handed out.
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE)
+        rc = sqlite3_finalize(st);
+    else
+        sqlite3_finalize(st);
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
         sqlite3_result_error_code(ctx, rc);
+    } else if (!found) {
+        sqlite3_result_error(ctx, ("sequence " + name + " does not exist").c_str(), -1);
+    } else {
+        sqlite3_result_int64(ctx, value);
     }
-    sqlite3_finalize(st);
 }
 
 void nextval(sqlite3_context* ctx, int, sqlite3_value** argv) { sequenceValue(ctx, argv, true); }
@@ -324,7 +333,7 @@ void routineFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_finalize(st);
         if (body.empty())
             return sqlite3_result_error(ctx, ("function " + *name + " does not exist").c_str(), -1);
-        setResult(ctx, s->runFunctionBody(body, args));
+        setResult(ctx, s->runFunctionBody(*name, body, args));
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }

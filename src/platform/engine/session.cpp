@@ -23,6 +23,11 @@ constexpr int kBusyTimeoutMs = 5000;
 
 } // namespace
 
+Program::Program(std::string text, Translation translation)
+    : oracleText(std::move(text)), translation(std::move(translation)),
+      writesWhileReading(this->translation.kind == Translation::Kind::Sql &&
+                         this->translation.sql.find("VORNA_NEXTVAL") != std::string::npos) {}
+
 Program::~Program() {
     if (cached)
         sqlite3_finalize(cached);
@@ -156,6 +161,24 @@ DateTime Session::sysdate() {
     return DateTime::fromSecondsSinceEpoch(DateTime::nowLocal().secondsSinceEpoch() + offset);
 }
 
+// Counts the routines running on the session, one level per object.
+class RoutineDepth {
+public:
+    RoutineDepth(Session& session, const std::string& name) : session_(session) {
+        if (session_.routineDepth_ >= Session::kMaxRoutineDepth)
+            throw Error("routine " + name + ": calls nested more than " +
+                        std::to_string(Session::kMaxRoutineDepth) +
+                        " deep (a routine that calls itself without end?)");
+        ++session_.routineDepth_;
+    }
+    ~RoutineDepth() { --session_.routineDepth_; }
+    RoutineDepth(const RoutineDepth&) = delete;
+    RoutineDepth& operator=(const RoutineDepth&) = delete;
+
+private:
+    Session& session_;
+};
+
 namespace {
 void bindArgs(Statement& st, const std::vector<Value>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -166,15 +189,21 @@ void bindArgs(Statement& st, const std::vector<Value>& args) {
 }
 } // namespace
 
-Value Session::runFunctionBody(const std::string& body, const std::vector<Value>& args) {
+Value Session::runFunctionBody(const std::string& name, const std::string& body,
+                               const std::vector<Value>& args) {
+    RoutineDepth depth(*this, name);
     Statement st(this, program(body));
     bindArgs(st, args);
     if (!st.step())
         return Value();
-    return st.column(0);
+    Value value = st.column(0);
+    st.reset();
+    return value;
 }
 
-void Session::runProcedureBody(const std::string& body, const std::vector<Value>& args) {
+void Session::runProcedureBody(const std::string& name, const std::string& body,
+                               const std::vector<Value>& args) {
+    RoutineDepth depth(*this, name);
     // Statements separated by ';' outside literals: split on tokens.
     const auto tokens = tokenize(body);
     size_t start = 0;

@@ -21,11 +21,13 @@ namespace vorna::engine {
 // A translated statement with its prepared SQLite statement (reused while nobody steps it).
 class Program {
 public:
-    Program(std::string text, Translation translation)
-        : oracleText(std::move(text)), translation(std::move(translation)) {}
+    Program(std::string text, Translation translation);
     ~Program();
     const std::string oracleText;
     const Translation translation;
+    // Writes from inside a query (a sequence's NEXTVAL): run in a transaction of its own, taken
+    // before the first row, so that it waits for another writer and its commit is checked.
+    const bool writesWhileReading;
     sqlite3_stmt* cached = nullptr;
     bool inUse = false;
 };
@@ -50,8 +52,13 @@ public:
     DateTime sysdate();
 
     // Runs an Oracle text on this handle with positional binds :1..:n (routine bodies).
-    Value runFunctionBody(const std::string& body, const std::vector<Value>& args);
-    void runProcedureBody(const std::string& body, const std::vector<Value>& args);
+    // `name` is the routine's, for the message when calls nest deeper than kMaxRoutineDepth.
+    Value runFunctionBody(const std::string& name, const std::string& body,
+                          const std::vector<Value>& args);
+    void runProcedureBody(const std::string& name, const std::string& body,
+                          const std::vector<Value>& args);
+    // A routine that calls itself without end would otherwise exhaust the stack.
+    static constexpr int kMaxRoutineDepth = 64;
 
     explicit Session(sqlite3* db);
     ~Session();
@@ -62,6 +69,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<Program>> programs_;
     std::set<std::string> routines_;
     bool routinesLoaded_ = false;
+    int routineDepth_ = 0;
+    friend class RoutineDepth;
 };
 
 // Binding and reading raw SQLite values with the dialect's rules (empty text is NULL, dates as text).

@@ -74,6 +74,56 @@ void setRole(Session* s, const Translation& t) {
     s->values["ROLE"] = Value(t.role);
 }
 
+void execOrThrow(sqlite3* db, const char* sql) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqliteError(db, rc);
+}
+
+void rollbackQuietly(sqlite3* db, const char* sql) {
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr); // the first error is the one to report
+}
+
+// Whether a routine's body may change the database (then its block takes the write lock first).
+bool mayWrite(const std::string& body) {
+    const std::string text = upper(body);
+    for (const char* word : {"INSERT", "UPDATE", "DELETE", "REPLACE", "NEXTVAL", "CREATE", "DROP"})
+        if (text.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Makes a block all or nothing, as Oracle makes every statement: outside a transaction one of
+// its own, which takes the write lock first (waiting like every write) when the block writes;
+// inside the caller's, a savepoint to return to.
+class BlockScope {
+public:
+    BlockScope(sqlite3* db, bool writes) : db_(db), own_(sqlite3_get_autocommit(db) != 0) {
+        execOrThrow(db_, !own_ ? "SAVEPOINT VORNA_BLOCK" : writes ? "BEGIN IMMEDIATE" : "BEGIN");
+    }
+    ~BlockScope() {
+        if (done_)
+            return;
+        if (own_) {
+            rollbackQuietly(db_, "ROLLBACK");
+        } else {
+            rollbackQuietly(db_, "ROLLBACK TO VORNA_BLOCK");
+            rollbackQuietly(db_, "RELEASE VORNA_BLOCK");
+        }
+    }
+    void commit() {
+        execOrThrow(db_, own_ ? "COMMIT" : "RELEASE VORNA_BLOCK");
+        done_ = true;
+    }
+    BlockScope(const BlockScope&) = delete;
+    BlockScope& operator=(const BlockScope&) = delete;
+
+private:
+    sqlite3* db_;
+    bool own_;
+    bool done_ = false;
+};
+
 } // namespace
 
 struct Statement::State {
@@ -83,11 +133,42 @@ struct Statement::State {
     bool ownsStmt = false;
     bool started = false;
     bool done = false;
+    bool ownsTransaction = false; // begun by this statement, ended when it ends
     std::int64_t changes = 0;
     std::map<std::string, Value> binds; // for blocks, which bind their steps at run time
     std::vector<ColumnKind> kinds;
 
-    ~State() { release(); }
+    ~State() {
+        try {
+            finishTransaction();
+        } catch (...) {
+            // Nobody to tell from a destructor: the transaction was rolled back.
+        }
+        release();
+    }
+
+    // Ends the transaction this statement began: committed when it ran to its end (or the
+    // caller stopped reading), rolled back after an error. A failed commit is an error.
+    void finishTransaction(bool failed = false) {
+        if (!ownsTransaction)
+            return;
+        ownsTransaction = false;
+        sqlite3* db = session->db();
+        if (stmt)
+            sqlite3_reset(stmt);
+        if (sqlite3_get_autocommit(db))
+            return; // already ended by SQLite after an error
+        if (failed) {
+            rollbackQuietly(db, "ROLLBACK");
+            return;
+        }
+        const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(db);
+            rollbackQuietly(db, "ROLLBACK");
+            throw Error(message, rc & 0xff);
+        }
+    }
 
     void release() {
         if (!stmt)
@@ -132,8 +213,44 @@ struct Statement::State {
         return stmt ? sqlite3_bind_parameter_index(stmt, key.c_str()) : 0;
     }
 
+    // The procedure's body; throws when the name is no procedure.
+    std::string procedureBody(const std::string& name) const {
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(session->db(),
+                           "SELECT KIND, BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", -1, &q,
+                           nullptr);
+        std::string kind, body;
+        if (q) {
+            sqlite3_bind_text(q, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(q) == SQLITE_ROW) {
+                kind = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+                const unsigned char* b = sqlite3_column_text(q, 1);
+                body = b ? reinterpret_cast<const char*>(b) : "";
+            }
+            sqlite3_finalize(q);
+        }
+        if (kind.empty())
+            throw Error("procedure " + name + " does not exist");
+        if (kind != "PROCEDURE")
+            throw Error(name + " is a function, not a procedure");
+        return body;
+    }
+
     void runBlock() {
-        for (const auto& step : tr().steps) {
+        const auto& steps = tr().steps;
+        std::vector<std::string> bodies(steps.size());
+        bool writes = false;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            if (steps[i].routine.empty()) {
+                writes = true;
+                continue;
+            }
+            bodies[i] = procedureBody(steps[i].routine);
+            writes = writes || mayWrite(bodies[i]);
+        }
+        BlockScope scope(session->db(), writes);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const auto& step = steps[i];
             auto bindInto = [&](Statement& st) {
                 for (const auto& [name, value] : binds)
                     if (st.hasParameter(name))
@@ -152,29 +269,12 @@ struct Statement::State {
                 Statement st(session, prog);
                 bindInto(st);
                 if (st.step())
-                    for (int i = 0; i < st.columnCount(); ++i)
-                        args.push_back(st.column(i));
+                    for (int k = 0; k < st.columnCount(); ++k)
+                        args.push_back(st.column(k));
             }
-            sqlite3_stmt* q = nullptr;
-            sqlite3_prepare_v2(session->db(),
-                               "SELECT KIND, BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", -1,
-                               &q, nullptr);
-            std::string kind, body;
-            if (q) {
-                sqlite3_bind_text(q, 1, step.routine.c_str(), -1, SQLITE_TRANSIENT);
-                if (sqlite3_step(q) == SQLITE_ROW) {
-                    kind = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-                    const unsigned char* b = sqlite3_column_text(q, 1);
-                    body = b ? reinterpret_cast<const char*>(b) : "";
-                }
-                sqlite3_finalize(q);
-            }
-            if (kind.empty())
-                throw Error("procedure " + step.routine + " does not exist");
-            if (kind != "PROCEDURE")
-                throw Error(step.routine + " is a function, not a procedure");
-            session->runProcedureBody(body, args);
+            session->runProcedureBody(step.routine, bodies[i], args);
         }
+        scope.commit();
     }
 
     void runOther() {
@@ -190,8 +290,15 @@ struct Statement::State {
                                         -1, &q, nullptr);
             if (rc != SQLITE_OK)
                 throwSqliteError(session->db(), rc);
+            std::int64_t last = 0; // the value before the first, kept until NEXTVAL
+            if (__builtin_sub_overflow(t.startWith, t.incrementBy, &last)) {
+                sqlite3_finalize(q);
+                throw Error("CREATE SEQUENCE: START WITH " + std::to_string(t.startWith) +
+                            " INCREMENT BY " + std::to_string(t.incrementBy) +
+                            " leaves no room for the first number in: " + program->oracleText);
+            }
             sqlite3_bind_text(q, 1, t.sequence.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(q, 2, t.startWith - t.incrementBy);
+            sqlite3_bind_int64(q, 2, last);
             sqlite3_bind_int64(q, 3, t.incrementBy);
             rc = sqlite3_step(q);
             sqlite3_finalize(q);
@@ -227,6 +334,7 @@ void Statement::bind(std::string_view name, const Value& value) {
     if (i == 0 || key == kSysdateBind)
         throw Error("the statement has no parameter :" + key);
     if (s_->started) {
+        s_->finishTransaction();
         sqlite3_reset(s_->stmt);
         s_->started = false;
         s_->done = false;
@@ -252,6 +360,7 @@ std::vector<std::string> Statement::parameterNames() const {
 
 void Statement::clearBindings() {
     s_->binds.clear();
+    s_->finishTransaction();
     if (s_->stmt) {
         sqlite3_reset(s_->stmt);
         sqlite3_clear_bindings(s_->stmt);
@@ -271,6 +380,13 @@ bool Statement::step() {
     }
     sqlite3* db = s_->session->db();
     if (!s_->started) {
+        if (s_->program->writesWhileReading && sqlite3_get_autocommit(db)) {
+            // Taken before the first row: a read transaction cannot wait for the write lock.
+            const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                throwSqliteError(db, rc);
+            s_->ownsTransaction = true;
+        }
         const int i = s_->index(kSysdateBind);
         if (i > 0)
             bindValue(s_->stmt, i, Value(s_->session->sysdate()));
@@ -283,10 +399,12 @@ bool Statement::step() {
     s_->done = true;
     if (rc == SQLITE_DONE) {
         s_->changes = sqlite3_changes64(db);
+        s_->finishTransaction();
         return false;
     }
     const std::string message = sqlite3_errmsg(db);
     sqlite3_reset(s_->stmt);
+    s_->finishTransaction(true);
     throw Error(message, rc & 0xff);
 }
 
@@ -297,6 +415,7 @@ std::int64_t Statement::run() {
 }
 
 void Statement::reset() {
+    s_->finishTransaction();
     if (s_->stmt)
         sqlite3_reset(s_->stmt);
     s_->started = false;

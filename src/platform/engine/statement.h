@@ -31,6 +31,9 @@ public:
     void clearBindings();
 
     // Runs to the next row; false when there is none (or for statements without rows).
+    // A query that takes a sequence's number outside a transaction runs in one of its own,
+    // committed when it reaches its end or reset(); a failed commit fails that call. Read it to
+    // the end or reset() it before using the number.
     bool step();
     // Runs a statement to its end; returns the rows it changed.
     std::int64_t run();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 
 namespace vorna::engine {
 
@@ -270,9 +272,27 @@ std::int64_t numberAfter(const Tokens& t, size_t& i) {
     }
     if (i >= t.size() || t[i].kind != TokenKind::Number)
         throw Error("CREATE SEQUENCE: a number was expected");
-    std::int64_t v = std::stoll(t[i].text);
+    // Read as the magnitude, so that the smallest negative number fits too.
+    const std::string& digits = t[i].text;
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    std::uint64_t magnitude = 0;
+    bool fits = !digits.empty();
+    for (char c : digits) {
+        if (c < '0' || c > '9' || magnitude > (kMax + 1 - static_cast<unsigned>(c - '0')) / 10) {
+            fits = false;
+            break;
+        }
+        magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (!fits || magnitude > kMax + (negative ? 1 : 0))
+        throw Error("CREATE SEQUENCE: " + std::string(negative ? "-" : "") + digits +
+                    " is not a whole number from " +
+                    std::to_string(std::numeric_limits<std::int64_t>::min()) + " to " +
+                    std::to_string(std::numeric_limits<std::int64_t>::max()) +
+                    " in: " + joinTokens(t));
     ++i;
-    return negative ? -v : v;
+    return negative ? static_cast<std::int64_t>(0 - magnitude)
+                    : static_cast<std::int64_t>(magnitude);
 }
 
 Translation translateTokens(const Tokens& input, const DialectContext& ctx) {

@@ -1,0 +1,1 @@
+select -5 - 2, 2 * -5 - 2, (1 + :a) / 3, nvl(:b, 0) * 100 / 7 from dual where -1 + 3 = 2

@@ -1,0 +1,1 @@
+select decode(:x, null, 'nulo', 1, 'um', 'outro') || ' - ' || nvl(:y, '') || user texto from dual

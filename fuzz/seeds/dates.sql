@@ -1,0 +1,1 @@
+select to_char(sysdate, 'DD/MM/YYYY HH24:MI:SS'), trunc(sysdate) + 1, to_date('01/03/2026', 'DD/MM/YYYY') from dual

@@ -1,0 +1,1 @@
+select substr(upper('ação'), 2, 3), lower(trim('  X  ')), to_number('1,5'), replace('a.b', '.'), vorna.pkg_vorna.get_empresa from dual

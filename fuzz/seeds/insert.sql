@@ -1,0 +1,1 @@
+insert into vorna_fis.parametros_ibs (id_parametros_ibs, nivel, uf_destino, aliquota_uf, data_inicial_vigencia) values (vorna_fis.sq_parametros_ibs.nextval, 1, :uf, 0.1, to_date(:d, 'DD/MM/YYYY'))

@@ -1,0 +1,1 @@
+delete vorna_fis.parametros_ibs where id_parametros_ibs in (select id_parametros_ibs from vorna_fis.parametros_ibs minus select 1 from dual)

@@ -1,0 +1,1 @@
+select abs(:aliquota - ((:aliquota * nvl(:aliquota_reducao, 0)) / 100)) valor  from vorna.dual 

@@ -1,0 +1,19 @@
+update vorna_fis.parametros_cbs
+   set nivel                        = :nivel,
+       uf_destino                   = :uf_destino,
+       municipio_destino            = :municipio_destino,
+       id_cnae                      = :id_cnae,
+       id_classificacao_fiscal      = :id_classificacao_fiscal,
+       id_cclasstrib                = :id_cclasstrib,
+       codigo_sit_tributaria_ibscbs = :codigo_sit_tributaria_ibscbs,
+       usuario_criacao              = :usuario_criacao,
+       data_criacao                 = :data_criacao,
+       usuario_alteracao            = :usuario_alteracao,
+       data_alteracao               = :data_alteracao,
+       aliquota                     = :aliquota,
+       aliquota_reducao             = :aliquota_reducao,
+       aliquota_efetiva             = :aliquota_efetiva,
+       base_calculo                 = :base_calculo,
+       data_inicial_vigencia        = :data_inicial_vigencia,
+       data_final_vigencia          = :data_final_vigencia
+ where id_parametros_cbs = :old_id_parametros_cbs

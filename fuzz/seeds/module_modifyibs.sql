@@ -1,0 +1,23 @@
+update vorna_fis.parametros_ibs
+   set nivel                        = :nivel,
+       uf_destino                   = :uf_destino,
+       municipio_destino            = :municipio_destino,
+       id_cnae                      = :id_cnae,
+       id_classificacao_fiscal      = :id_classificacao_fiscal,
+       id_cclasstrib                = :id_cclasstrib,
+       codigo_sit_tributaria_ibscbs = :codigo_sit_tributaria_ibscbs,
+       usuario_criacao              = :usuario_criacao,
+       data_criacao                 = :data_criacao,
+       usuario_alteracao            = :usuario_alteracao,
+       data_alteracao               = :data_alteracao,
+       aliquota_uf                  = nvl(:aliquota_uf,0),
+       aliquota_municipio           = nvl(:aliquota_municipio,0),
+       aliquota_total               = nvl(:aliquota_total,0),
+       aliquota_reducao             = nvl(:aliquota_reducao,0),
+       aliquota_uf_efetiva          = nvl(:aliquota_uf_efetiva,0),
+       aliquota_municipio_efetiva   = nvl(:aliquota_municipio_efetiva,0),
+       aliquota_total_efetiva       = nvl(:aliquota_total_efetiva,0),
+       base_calculo                 = :base_calculo,
+       data_inicial_vigencia        = :data_inicial_vigencia,
+       data_final_vigencia          = :data_final_vigencia
+ where id_parametros_ibs = :old_id_parametros_ibs

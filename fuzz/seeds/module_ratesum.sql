@@ -1,0 +1,1 @@
+select abs(:aliquota_uf  + :aliquota_municipio)valor from vorna.dual  

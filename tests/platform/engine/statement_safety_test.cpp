@@ -1,0 +1,196 @@
+// Statements that must fail whole and clearly: blocks, routines calling themselves, sequences
+// meeting another writer, numbers out of range.
+#include "platform/engine/catalog.h"
+#include "platform/engine/connection.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace vorna::engine;
+
+namespace {
+
+class StatementSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        path = dir.filePath("host.db").toStdString();
+        db = Connection::open(path);
+        catalog::install(*db);
+        db->execute("CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
+        db->execute("INSERT INTO DUAL VALUES ('X')");
+        db->execute("CREATE TABLE VORNA.T (ID NUMBER PRIMARY KEY, NOME VARCHAR2(20) NOT NULL)");
+        catalog::createSequence(*db, "VORNA.SQ_T", 1);
+    }
+    std::int64_t count() { return db->queryValue("select count(*) from vorna.t").toInt(); }
+    std::string errorOf(const std::string& sql) {
+        try {
+            db->execute(sql);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "<no error>";
+    }
+
+    QTemporaryDir dir;
+    std::string path;
+    std::unique_ptr<Connection> db;
+};
+
+TEST_F(StatementSafety, FailingBlockLeavesNothingBehind) {
+    catalog::createRoutine(*db, "VORNA.GRAVA", catalog::RoutineKind::Procedure, 1,
+                           "INSERT INTO VORNA.T (ID, NOME) VALUES (:1, 'proc'); "
+                           "INSERT INTO VORNA.T (ID, NOME) VALUES (:1 + 100, NULL)");
+    struct Case {
+        const char* block;
+        bool inTransaction;
+    };
+    const Case cases[] = {
+        {"BEGIN INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'a'); "
+         "INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'b'); END;",
+         false},
+        {"BEGIN INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'a'); VORNA.GRAVA(2); END;", false},
+        {"BEGIN VORNA.GRAVA(3); END;", false},
+        {"BEGIN INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'a'); "
+         "INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'b'); END;",
+         true},
+        {"BEGIN VORNA.GRAVA(3); END;", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + (c.inTransaction ? " in a transaction" : ""));
+        if (c.inTransaction) {
+            db->begin();
+            db->execute("insert into vorna.t (id, nome) values (50, 'before')");
+        }
+        EXPECT_NE(errorOf(c.block), "<no error>");
+        if (c.inTransaction) {
+            // The caller's own earlier change stays, and its transaction goes on.
+            EXPECT_TRUE(db->inTransaction());
+            EXPECT_EQ(count(), 1);
+            db->rollback();
+        }
+        EXPECT_EQ(count(), 0);
+        EXPECT_FALSE(db->inTransaction());
+    }
+    // A block that succeeds keeps every change, also inside a transaction.
+    db->execute("BEGIN INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'a'); "
+                "INSERT INTO VORNA.T (ID, NOME) VALUES (2, 'b'); END;");
+    EXPECT_EQ(count(), 2);
+    db->begin();
+    db->execute("BEGIN INSERT INTO VORNA.T (ID, NOME) VALUES (7, 'a'); END;");
+    EXPECT_NE(errorOf("BEGIN VORNA.GRAVA(8); END;"), "<no error>");
+    db->commit();
+    EXPECT_EQ(count(), 3);
+}
+
+TEST_F(StatementSafety, RoutineCallingItselfFailsAtTheDepthLimit) {
+    catalog::createRoutine(*db, "VORNA.SEM_FIM", catalog::RoutineKind::Function, 1,
+                           "SELECT VORNA.SEM_FIM(:1 + 1) FROM DUAL");
+    catalog::createRoutine(*db, "VORNA.FATORIAL", catalog::RoutineKind::Function, 1,
+                           "SELECT CASE WHEN :1 <= 1 THEN 1 ELSE :1 * VORNA.FATORIAL(:1 - 1) END "
+                           "FROM DUAL");
+    catalog::createRoutine(*db, "VORNA.CHAMA_SEM_FIM", catalog::RoutineKind::Procedure, 0,
+                           "SELECT VORNA.SEM_FIM(1) FROM DUAL");
+    for (const char* sql :
+         {"select vorna.sem_fim(1) from dual", "BEGIN VORNA.CHAMA_SEM_FIM; END;"}) {
+        SCOPED_TRACE(sql);
+        try {
+            db->queryValue(sql);
+            FAIL() << "no error";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("VORNA.SEM_FIM"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("64"), std::string::npos) << e.what();
+        }
+    }
+    // Recursion that ends within the limit works, and the session is usable afterwards.
+    EXPECT_EQ(db->queryValue("select vorna.fatorial(10) from dual").toInt(), 3628800);
+}
+
+TEST_F(StatementSafety, NextvalWaitsForAnotherWriterLikeEveryWrite) {
+    auto holder = Connection::open(path);
+    holder->begin();
+    holder->execute("insert into vorna.t (id, nome) values (1, 'x')");
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        holder->commit();
+    });
+    Value next;
+    std::string error;
+    try {
+        next = db->queryValue("select vorna.sq_t.nextval from dual");
+    } catch (const Error& e) {
+        error = e.what();
+    }
+    release.join();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(next.toText(), "1");
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->queryValue("select vorna.sq_t.nextval from dual").toText(), "2");
+}
+
+TEST_F(StatementSafety, NextvalBehindAHeldLockFailsWithTheLocksMessage) {
+    auto holder = Connection::open(path);
+    holder->begin();
+    holder->execute("insert into vorna.t (id, nome) values (1, 'x')");
+    db->setBusyTimeoutMs(200);
+    try {
+        db->queryValue("select vorna.sq_t.nextval from dual");
+        FAIL() << "the write lock is held elsewhere";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.isBusy());
+        EXPECT_STREQ(e.what(), "database is locked");
+    }
+    EXPECT_FALSE(db->inTransaction());
+    holder->rollback();
+    EXPECT_EQ(db->queryValue("select vorna.sq_t.nextval from dual").toText(), "1");
+}
+
+TEST_F(StatementSafety, NextvalReadStoppedEarlyStillCountsOnce) {
+    db->execute("insert into vorna.t (id, nome) values (1, 'a')");
+    db->execute("insert into vorna.t (id, nome) values (2, 'b')");
+    {
+        Statement st = db->prepare("select vorna.sq_t.nextval n from vorna.t order by id");
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.column(0).toInt(), 1);
+    } // dropped before its last row
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->queryValue("select vorna.sq_t.currval from dual").toInt(), 1);
+    EXPECT_EQ(db->queryValue("select vorna.sq_t.nextval from dual").toInt(), 2);
+}
+
+TEST_F(StatementSafety, SequenceNumbersOutOfRangeAreNamed) {
+    struct Case {
+        const char* sql;
+        const char* number;
+    };
+    const Case cases[] = {
+        {"CREATE SEQUENCE VORNA.SQ_A START WITH 9223372036854775808", "9223372036854775808"},
+        {"CREATE SEQUENCE VORNA.SQ_A START WITH 99999999999999999999999",
+         "99999999999999999999999"},
+        {"CREATE SEQUENCE VORNA.SQ_A START WITH 1 INCREMENT BY -9223372036854775809",
+         "-9223372036854775809"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const std::string message = errorOf(c.sql);
+        EXPECT_NE(message.find(c.number), std::string::npos) << message;
+        EXPECT_NE(message.find("VORNA.SQ_A"), std::string::npos) << message;
+        EXPECT_EQ(message.find("stoll"), std::string::npos) << message;
+    }
+    // The extremes themselves are numbers.
+    db->execute("CREATE SEQUENCE VORNA.SQ_MAX START WITH 9223372036854775807");
+    EXPECT_EQ(db->queryValue("select vorna.sq_max.nextval from dual").toText(),
+              "9223372036854775807");
+    db->execute("CREATE SEQUENCE VORNA.SQ_MIN START WITH -9223372036854775808 INCREMENT BY -1");
+    EXPECT_EQ(db->queryValue("select vorna.sq_min.nextval from dual").toText(),
+              "-9223372036854775808");
+    // No number before the smallest one for the sequence to start from.
+    const std::string message =
+        errorOf("CREATE SEQUENCE VORNA.SQ_B START WITH -9223372036854775808");
+    EXPECT_NE(message.find("VORNA.SQ_B"), std::string::npos) << message;
+}
+
+} // namespace
