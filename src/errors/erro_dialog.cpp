@@ -1,8 +1,11 @@
 #include "errors/erro_dialog.h"
 
 #include "errors/inconsistency_flow.h"
+#include "platform/dataset/exceptions.h"
 #include "platform/dataset/query.h"
+#include "platform/ui/handler_failure.h"
 #include "platform/ui/module_application.h"
+#include "platform/ui/window_placement.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -106,7 +109,14 @@ void TF_Erro::Translate(QObject* sender, const std::exception& error) {
     Q_UNUSED(sender);
     const QString message = QString::fromUtf8(error.what());
     if (message.contains(QStringLiteral("CTB_ONLINE"), Qt::CaseSensitive)) {
-        ProcessarInconsistenciasContabeis();
+        // The marked message only starts the flow; whatever happens, it is never shown.
+        try {
+            ProcessarInconsistenciasContabeis();
+        } catch (const dataset::Abort&) {
+            throw;
+        } catch (const std::exception& flowError) {
+            throw ui::HandlerFailure(flowError.what());
+        }
         return;
     }
     sMensagemTecnica = message;
@@ -130,6 +140,11 @@ void TF_Erro::Translate(QObject* sender, const std::exception& error) {
 }
 
 void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }
+
+void TF_Erro::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    ui::centreOnScreen(this);
+}
 
 void TF_Erro::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -43,6 +43,7 @@ protected:
     // Enter closes the dialog also when the window system has not made it the active window
     // (the shortcut of Fechar1 needs that); the read-only memo leaves the key to the dialog.
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override; // centred on the screen
 
 private:
     bool initialEmptyLine_ = true; // the memo starts with one empty line

@@ -6,6 +6,7 @@
 #include "platform/dataset/query.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/module_application.h"
+#include "platform/ui/width_scale.h"
 #include "session/date_format.h"
 #include "session/helper_routines.h"
 
@@ -70,12 +71,13 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     const auto& columns = inconsistencyColumns();
     for (int i = 0; i < static_cast<int>(columns.size()); ++i)
         if (columns[static_cast<size_t>(i)].width > 0)
-            cxGrid1->setColumnWidth(i, columns[static_cast<size_t>(i)].width);
+            cxGrid1->setColumnWidth(i, ui::scaledWidth(columns[static_cast<size_t>(i)].width,
+                                                       cxGrid1->font()));
     clientLayout()->addWidget(cxGrid1, 1);
 
     footerTotal = new QLabel(clientArea());
     footerTotal->setObjectName(QStringLiteral("cxGrid1DBTableView1Footer"));
-    footerTotal->setFixedWidth(columns.front().width);
+    footerTotal->setFixedWidth(ui::scaledWidth(columns.front().width, cxGrid1->font()));
     footerTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(0, 2, 0, 2);

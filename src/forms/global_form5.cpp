@@ -1,6 +1,9 @@
 #include "forms/global_form5.h"
 
+#include "platform/ui/window_placement.h"
+
 #include <QFrame>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +40,12 @@ TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent) {
     clientLayout_ = new QVBoxLayout(clientArea_);
     clientLayout_->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(clientArea_, 1);
+}
+
+void TF_Global_Form5::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        ui::centreOnScreen(this);
 }
 
 QToolButton* TF_Global_Form5::addToolButton(const QString& objectName, const QString& caption,

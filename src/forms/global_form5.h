@@ -41,6 +41,9 @@ public:
     // Creation step, run once the object is fully built (see createForm).
     virtual void FormCreate() {}
 
+protected:
+    void showEvent(QShowEvent* event) override; // centred on the screen
+
 private:
     ToolbarStrip strip_;
     QWidget* clientArea_;

@@ -40,8 +40,19 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
     qApp->installEventFilter(this); // key preview
 }
 
-TF_Single_Form5::~TF_Single_Form5() {
+TF_Single_Form5::~TF_Single_Form5() = default;
+
+void TF_Single_Form5::runFormDestroy() {
+    if (formDestroyed_)
+        return;
+    formDestroyed_ = true;
     ui::guarded([this] { FormDestroy(); });
+}
+
+bool TF_Single_Form5::event(QEvent* event) {
+    if (event->type() == QEvent::DeferredDelete)
+        runFormDestroy(); // the object is still whole here
+    return TF_Global_Form5::event(event);
 }
 
 void TF_Single_Form5::B_SairClick() { close(); }

@@ -62,6 +62,8 @@ QToolButton* addSpeedButton(ToolbarStrip& strip, const QString& objectName,
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFixedSize(width, height);
     button->setCursor(Qt::PointingHandCursor);
+    // A speed button is clicked, never tabbed to: Enter and Tab go from field to field.
+    button->setFocusPolicy(Qt::NoFocus);
     QFont font = button->font();
     font.setBold(true);
     button->setFont(font);

@@ -2,7 +2,9 @@
 
 #include "platform/dataset/exceptions.h"
 #include "platform/dataset/query.h"
+#include "platform/dataset/update_sql.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/width_scale.h"
 #include "search/search_grid.h"
 #include "search/search_grid_model.h"
 
@@ -41,8 +43,12 @@ const WordSearchVariant& TF_PesquisaGlobal5Report::variantData() {
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     : WordSearchDialog(QStringLiteral("F_PesquisaGlobal5Report"), variantData(), parent),
       columnShown_(kActiveColumn + 1, false) {
-    // The marks live in the dialog's copy of the rows only: cached updates, never applied.
+    // The marks live in the dialog's copy of the rows only: cached updates through an update
+    // object without statements, never applied.
     query_->setCachedUpdates(true);
+    auto* updQuery = new dataset::UpdateSql(this);
+    updQuery->setObjectName(QStringLiteral("UPD_Query"));
+    query_->setUpdateObject(updQuery);
 
     pnlAtivo_ = new QWidget(panel1_);
     pnlAtivo_->setObjectName(QStringLiteral("pnlAtivo"));
@@ -86,6 +92,15 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     pnlMultiplasSelecao_->hide();
 
     SearchGridModel* model = grid_->gridModel();
+    // The table view and its two fixed columns, findable by name; a column's object carries its
+    // position in the property "column".
+    model->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    for (const auto& [name, column] : {std::pair{"grdColunSelecionado", kSelectionColumn},
+                                       std::pair{"grdAtivo", kActiveColumn}}) {
+        auto* named = new QObject(model);
+        named->setObjectName(QString::fromLatin1(name));
+        named->setProperty("column", column);
+    }
     model->setBoundColumns(QVector<QString>(kActiveColumn + 1));
     model->setCheckColumn(kSelectionColumn);
     model->setRowTextColor([this](int row) -> QColor {
@@ -95,7 +110,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
         const bool active = flag >= 0 && query_->valueAt(row, flag).toText() == "1";
         return active ? QColor(Qt::black) : QColor(Qt::red);
     });
-    grid_->horizontalHeader()->resizeSection(kSelectionColumn, 41);
+    grid_->horizontalHeader()->resizeSection(kSelectionColumn,
+                                             ui::scaledWidth(41, grid_->font()));
 
     watchKeys({chkAtivos_, chkInativos_});
 }
@@ -246,7 +262,7 @@ void TF_PesquisaGlobal5Report::prepareUse() {
         header->setSectionResizeMode(QHeaderView::Stretch);
     }
     header->setSectionResizeMode(kSelectionColumn, QHeaderView::Fixed);
-    header->resizeSection(kSelectionColumn, 41);
+    header->resizeSection(kSelectionColumn, ui::scaledWidth(41, grid_->font()));
 
     if (selectionEntry >= 0)
         comboBox1_->removeItem(activeEntry >= 0 && activeEntry < selectionEntry

@@ -3,6 +3,7 @@
 #include "platform/dataset/exceptions.h"
 #include "platform/dataset/query.h"
 #include "platform/ui/module_application.h"
+#include "platform/ui/window_placement.h"
 #include "search/search_grid.h"
 
 #include <QAction>
@@ -101,6 +102,8 @@ QToolButton* SearchDialogBase::addToolButton(const QString& name, const QString&
     button->setText(caption);
     button->setAutoRaise(true);
     button->setFixedSize(65, 26);
+    // Never the focus: F3 and Enter keep working from the field or grid the user is in.
+    button->setFocusPolicy(Qt::NoFocus);
     QFont bold = button->font();
     bold.setBold(true);
     button->setFont(bold);
@@ -113,8 +116,8 @@ QToolButton* SearchDialogBase::addToolButton(const QString& name, const QString&
 
 void SearchDialogBase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (centredOnScreen_ && screen())
-        move(screen()->availableGeometry().center() - rect().center());
+    if (centredOnScreen_)
+        ui::centreOnScreen(this);
 }
 
 void SearchDialogBase::watchKeys(const QList<QWidget*>& controls) {

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/query.h"
 #include "platform/ui/module_application.h"
+#include "platform/ui/width_scale.h"
 #include "search/search_grid_model.h"
 
 #include <QHeaderView>
@@ -20,6 +21,8 @@ SearchGrid::SearchGrid(dataset::Query* query, QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setDefaultSectionSize(
+        ui::scaledWidth(horizontalHeader()->defaultSectionSize(), font()));
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     QFont titleFont = horizontalHeader()->font();

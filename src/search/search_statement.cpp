@@ -13,28 +13,49 @@ QString changeAsciiCase(const QString& text, char16_t from, char16_t to, int del
     return result;
 }
 
-// The line with the bodies of its string literals removed, so that marker text typed inside a
-// search word is not found.
-QString withoutLiterals(const QString& line) {
-    if (!line.contains(u'\''))
-        return line;
-    QString outside;
-    outside.reserve(line.size());
-    bool inLiteral = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (c == u'\'') {
-            if (inLiteral && i + 1 < line.size() && line[i + 1] == u'\'') {
-                ++i; // a doubled quote stays inside the literal
-                continue;
+// The text where a marker may stand, of the same length and with the same line breaks: line
+// comments ("-- ...") blanked first, so that an apostrophe in one ("-- it's") starts no literal;
+// block comments kept whole, since the markers are block comments; the bodies of string literals
+// blanked, so that marker text typed inside a search word is not found.
+QString markerSearchText(const QString& text) {
+    if (!text.contains(u'\'') && !text.contains(QStringLiteral("--")))
+        return text;
+    QString cleaned = text;
+    const qsizetype n = text.size();
+    auto blank = [&](qsizetype at) {
+        if (cleaned[at] != u'\n')
+            cleaned[at] = u' ';
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        if (c == u'-' && next == u'-') {
+            for (; i < n && text[i] != u'\n'; ++i)
+                blank(i);
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = (end < 0 ? n : end + 2) - 1;
+        } else if (c == u'\'') {
+            for (++i; i < n; ++i) {
+                if (text[i] == u'\'' && i + 1 < n && text[i + 1] == u'\'') {
+                    blank(i);
+                    blank(++i); // a doubled quote stays inside the literal
+                } else if (text[i] == u'\'') {
+                    break;
+                } else {
+                    blank(i);
+                }
             }
-            inLiteral = !inLiteral;
-            outside += c;
-        } else if (!inLiteral) {
-            outside += c;
         }
     }
-    return outside;
+    return cleaned;
+}
+
+// Where, in an entry that may hold several lines, the line with the last real marker starts.
+qsizetype markerLineStart(const QString& entry, QStringView marker) {
+    const QString cleaned = markerSearchText(entry);
+    const qsizetype at = cleaned.lastIndexOf(marker);
+    return at < 0 ? 0 : cleaned.lastIndexOf(u'\n', at) + 1;
 }
 
 } // namespace
@@ -100,7 +121,7 @@ QString searchWhereLine(CaseMode mode, const QString& column, const QString& ope
 
 int lastMarkerLine(const QStringList& lines, QStringView marker, int from) {
     for (int i = int(lines.size()) - 1; i >= from; --i) {
-        if (lines[i].contains(marker) && withoutLiterals(lines[i]).contains(marker))
+        if (lines[i].contains(marker) && markerSearchText(lines[i]).contains(marker))
             return i;
     }
     return -1;
@@ -134,9 +155,13 @@ void replaceWhereLine(QStringList& lines, const QString& whereLine) {
 
 void replaceOrderBy(QStringList& lines, const QString& fieldName) {
     const int o = lastMarkerLine(lines, kOrderByMarker, 1);
-    if (o >= 0)
+    if (o >= 0) {
+        // An entry of several lines keeps the lines before its marker.
+        const QString head = lines[o].left(markerLineStart(lines[o], kOrderByMarker));
         lines.resize(o);
-    else
+        if (!head.trimmed().isEmpty())
+            lines << (head.endsWith(u'\n') ? head.chopped(1) : head);
+    } else
         lines << QString::fromUtf16(kWhereMarker);
     lines << QString::fromUtf16(kOrderByMarker);
     lines << QStringLiteral("ORDER BY ") + quoteIdentifier(fieldName);

@@ -55,6 +55,8 @@ void replaceWhereLine(QStringList& lines, const QString& whereLine);
 // Deletes the last ORDER BY marker line and everything after it (appending the WHERE marker
 // when there was none; the first line never counts as a marker), then appends the marker and
 // "ORDER BY " with the quoted field name. The sort of the base forms' title click works the same.
+// Markers are found outside comments and literals (comments read first); in an entry of several
+// lines only the marker's line and those after it go.
 void replaceOrderBy(QStringList& lines, const QString& fieldName);
 
 } // namespace vorna::search

@@ -1,6 +1,7 @@
 #include "session/host_session.h"
 
 #include "platform/dataset/database.h"
+#include "platform/engine/connection.h"
 #include "session/data_module.h"
 
 #include <QStringList>
@@ -33,6 +34,13 @@ void takeOverHostSession(TDataModule_Library& dataModule, sqlite3* handle) {
     database->clearHandle(); // the parameter list of an attached connection cannot change
     database->setParams(parameterLines(parameters));
     database->setHandle(handle);
+    // A host that opened the file itself told the engine no user: the hand-over list names it,
+    // so that USER and the creation and alteration stamps read the host's user (in upper case,
+    // as the database spells its users).
+    engine::Connection& connection = database->connection();
+    const QString user = database->paramValue(QStringLiteral("USER NAME")).trimmed().toUpper();
+    if (connection.user().empty() && !user.isEmpty())
+        connection.setUser(user.toStdString());
     dataModule.siLangDispatcher_Main->setActiveLanguage(languageFromParameters(*database));
 }
 

@@ -21,11 +21,11 @@ struct KeyCheck {
 } // namespace
 
 std::optional<CheckFailure> checkRuleRow(const TaxDescription& tax, const RowReader& row) {
+    // A level outside the tax's table has no name and no keys: it is no "Regra" at all.
     const engine::Value nivel = row(field::Nivel);
-    if (nivel.isNull())
+    if (nivel.isNull() || !tax.levels.entry(nivel.toInt()))
         return CheckFailure{required("Regra"), "DESCRICAO_REGRA_NIVEL"};
     const qint64 level = nivel.toInt();
-    const bool inTable = tax.levels.entry(level).has_value();
 
     const KeyCheck keys[] = {
         {RuleKey::State, field::UfDestino, "UF Destino", "UF_DESTINO"},
@@ -35,10 +35,7 @@ std::optional<CheckFailure> checkRuleRow(const TaxDescription& tax, const RowRea
         {RuleKey::Classification, field::IdClassificacao, "NCM", "ID_CLASSIFICACAO_FISCAL"},
     };
     for (const KeyCheck& k : keys) {
-        bool needed = tax.levels.isRequired(level, k.key);
-        if (!inTable && k.key == RuleKey::State)
-            needed = tax.outOfRangeLevelRequiresState;
-        if (!needed)
+        if (!tax.levels.isRequired(level, k.key))
             continue;
         const engine::Value v = row(k.field);
         const bool byText = k.key != RuleKey::Classification || tax.classificationEmptyByText;

@@ -112,6 +112,7 @@ private:
     void imediatoDesligado();
     bool editando() const;
     bool soMarcacaoAlterada();
+    QString regraNaoEncontrada(const QString& regra) const; // the message naming the rule
 
     const TaxDescription& tax_;
     RuleScreen& screen_;

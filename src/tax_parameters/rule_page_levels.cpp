@@ -41,7 +41,8 @@ void RulePage::aplicaRegraNivel() {
 }
 
 void RulePage::regraCloseUp(const engine::Value& key) {
-    if (!editando())
+    // A list left without a choice (Escape on a new rule) picks no level: the row keeps its own.
+    if (!editando() || key.isNull())
         return;
     dataset::Field nivel = query_->fieldByName(field::Nivel);
     const qint64 picked = asLevel(key);

@@ -42,6 +42,14 @@ bool RulePage::soMarcacaoAlterada() {
 void RulePage::marcacaoEmMassa(SelectionMode mode) {
     if (!screen_.isVisiblePage(this) || !query_->isActive())
         return;
+    // A row being inserted or edited is posted first, as Save posts it. Left to the first move
+    // of the loop it would not be posted at all when it is the first row (the focus is there
+    // already), and a post in the middle of the loop reads the rows again under it.
+    if (editando()) {
+        grava();
+        if (editando())
+            dataset::abortSilently(); // its check failed and said why
+    }
     WaitPanel& wait = screen_.waitPanel();
     WaitPanelGuard hideWait(wait);
     const int rows = grid_->rowCount();

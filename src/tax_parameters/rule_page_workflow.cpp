@@ -248,22 +248,52 @@ void RulePage::afterDelete() { aplicaAtualizacoes(false); }
 
 void RulePage::aplicaAtualizacoes(bool reEditOnFailure) {
     dataset::Database* db = query_->database();
-    try {
-        if (!db->inTransaction())
-            db->startTransaction();
-        query_->applyUpdates();
-        if (db->inTransaction())
-            db->commit();
-    } catch (...) {
-        if (db->inTransaction())
-            db->rollback();
-        // The row the user was saving goes back into editing with what was typed.
-        if (reEditOnFailure && query_->isActive() && !query_->isEmpty() &&
-            query_->state() == DataSetState::Browse)
-            query_->edit();
-        throw;
+    QStringList descartadas; // rules another user changed or deleted, whose pending change went
+    for (;;) {
+        try {
+            if (!db->inTransaction())
+                db->startTransaction();
+            query_->applyUpdates();
+            if (db->inTransaction())
+                db->commit();
+            break;
+        } catch (const dataset::RowNotFound& notFound) {
+            if (db->inTransaction())
+                db->rollback();
+            const engine::Value chave = query_->pendingChangeValue(notFound.change, tax_.keyField);
+            const QString regra =
+                chave.isNull() ? QStringLiteral("?") : QString::number(qint64(chave.toDouble()));
+            const bool proprio = reEditOnFailure && query_->isActive() && !query_->isEmpty() &&
+                                 query_->fieldByName(tax_.keyField).value() == chave;
+            // A change that can never be written would fail every later apply: it goes.
+            query_->dropPendingChange(notFound.change);
+            if (proprio)
+                throw dataset::DataSetError(regraNaoEncontrada(regra).toStdString());
+            descartadas << regra; // the other pending changes are written without it
+        } catch (...) {
+            if (db->inTransaction())
+                db->rollback();
+            // The row the user was saving goes back into editing with what was typed.
+            if (reEditOnFailure && query_->isActive() && !query_->isEmpty() &&
+                query_->state() == DataSetState::Browse)
+                query_->edit();
+            throw;
+        }
     }
     query_->commitUpdates();
+    if (!descartadas.isEmpty()) {
+        QStringList linhas;
+        for (const QString& regra : descartadas)
+            linhas << regraNaoEncontrada(regra) +
+                          QStringLiteral(" A alteração pendente desta regra foi descartada.");
+        ui::showWarning(linhas.join('\n'), screen_.screenWidget());
+    }
+}
+
+QString RulePage::regraNaoEncontrada(const QString& regra) const {
+    return QStringLiteral("A regra %1 (%2) não foi encontrada como foi lida: foi alterada ou "
+                          "excluída por outro usuário.")
+        .arg(regra, tax_.name);
 }
 
 // ---- button and column rule

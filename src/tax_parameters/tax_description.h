@@ -67,7 +67,6 @@ struct TaxDescription {
 
     // Levels and checks
     LevelTable levels;
-    bool outOfRangeLevelRequiresState; // IBS: a level outside the table still needs a state
     QString outOfRangeFocusField;      // focus after picking a level outside the table
     bool classificationEmptyByText;    // "empty" is a trimmed text, not only null
     bool cstEmptyByText;

@@ -74,6 +74,21 @@ TEST_F(ErroDialog, ShowsTheTranslationCopiesBothTextsAndEnterCloses) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
 }
 
+// Owned by the module's hidden main window, the dialog still opens in the middle of the screen.
+TEST_F(ErroDialog, OpensCentredOnTheScreen) {
+    QWidget* owner = ui::ModuleApplication::instance().mainWindow();
+    owner->move(0, 0);
+    errors::TF_Erro owned(owner);
+    QPoint offCentre(1000, 1000);
+    auto watch = whenModal([&](QWidget* w) {
+        offCentre = w->frameGeometry().center() - w->screen()->availableGeometry().center();
+        QTest::mouseClick(owned.SpeedButton1, Qt::LeftButton);
+    });
+    owned.Translate(nullptr, std::runtime_error("sem tradução"));
+    EXPECT_TRUE(watch->fired);
+    EXPECT_LE(offCentre.manhattanLength(), 8); // rounding and frame
+}
+
 TEST_F(ErroDialog, OkButtonAndMenuItemCloseTheDialog) {
     for (const char* how : {"ok", "menu"}) {
         auto watch = whenModal([&](QWidget*) {

@@ -5,6 +5,7 @@
 #include "errors/inconsistency_form.h"
 #include "errors/inconsistency_report.h"
 #include "platform/dataset/query.h"
+#include "platform/ui/module_application.h"
 #include "session/date_format.h"
 #include "session/helper_routines.h"
 #include "support/modal.h"
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -169,8 +171,18 @@ TEST_F(Inconsistency, CompanyZeroReadsTodas) {
     EXPECT_EQ(form->windowTitle(), "Inconsistências Contábeis");
     EXPECT_EQ(form->B_Imprime->text(), "&Imprime");
     EXPECT_EQ(form->B_Imprime->toolTip(), "Imprimir o relatório");
-    EXPECT_EQ(form->cxGrid1->columnWidth(0), 76);
-    EXPECT_EQ(form->cxGrid1->columnWidth(4), 146);
+    // The nominal widths (76, 74, 146) grow with the screen font, all by the same factor, so
+    // that a date shows whole in the 74-pixel "Data" column.
+    const int empresa = form->cxGrid1->columnWidth(0);
+    const int data = form->cxGrid1->columnWidth(1);
+    const int documento = form->cxGrid1->columnWidth(4);
+    EXPECT_GE(empresa, 76);
+    EXPECT_GE(documento, 146);
+    EXPECT_NEAR(double(documento) / empresa, 146.0 / 76.0, 0.03);
+    const int margins =
+        2 * (form->cxGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
+                                                 form->cxGrid1) + 1);
+    EXPECT_LE(QFontMetrics(form->cxGrid1->font()).horizontalAdvance("01/06/2026") + margins, data);
 }
 
 TEST_F(Inconsistency, RecordingFailureLeavesAtOnce) {
@@ -188,6 +200,29 @@ TEST_F(Inconsistency, ScreenFailureStillCleansUpAndThenLeaves) {
     (void)QTest::qWaitFor([&] { return watch->finished(); }, 2000);
     EXPECT_FALSE(watch->fired);
     EXPECT_EQ(workRows(), 0);
+}
+
+// Through the installed handler, as the module reports every error: when the flow started by a
+// marked error fails, the plain box shows the flow's own error and never the marked text.
+TEST_F(Inconsistency, FailingFlowShowsOnlyItsOwnErrorThroughTheHandler) {
+    dropRoutine("VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
+    QString flowError;
+    try {
+        errors::ProcessarInconsistenciasContabeis();
+    } catch (const std::exception& e) {
+        flowError = QString::fromUtf8(e.what());
+    }
+    ASSERT_FALSE(flowError.isEmpty());
+
+    auto& application = ui::ModuleApplication::instance();
+    application.setExceptionHandler([this](const std::exception& e) { erro->Translate(nullptr, e); });
+    auto log = answerMessageBoxes({"OK"});
+    ui::guarded([] {
+        throw engine::Error("ORA-20001: CTB_ONLINE lançamento contábil pendente", 20001);
+    });
+    application.clearExceptionHandler();
+    EXPECT_EQ(log->texts, QStringList{flowError});
+    EXPECT_FALSE(erro->isVisible());
 }
 
 TEST_F(Inconsistency, CleanUpFailureLeavesAfterTheFormIsReleased) {

@@ -5,6 +5,7 @@
 #include "session/session_fixture.h"
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/query.h"
+#include "platform/ui/module_application.h"
 #include "support/modal.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -122,6 +124,96 @@ TEST(EnterKey, InAnEditMovesToTheNextFieldAndTypesNothing) {
     QTest::keyClick(f.first, Qt::Key_Return);
     EXPECT_TRUE(f.second->hasFocus());
     EXPECT_EQ(returned.count(), 0);
+}
+
+// Enter and Tab go from field to field and round again; they never stop on a toolbar button
+// ("Sair" of a single form, "OK"/"Cancela" of a filter dialog).
+TEST(EnterKey, AndTabGoRoundTheFieldsAndNeverStopOnAToolbarButton) {
+    EnterForm f;
+    f.memo->hide();
+    f.site->hide();
+    TFilter5 filter;
+    auto* filterFirst = new QLineEdit(filter.clientArea());
+    auto* filterSecond = new QLineEdit(filter.clientArea());
+    filter.clientLayout()->addWidget(filterFirst);
+    filter.clientLayout()->addWidget(filterSecond);
+    filter.show();
+    QApplication::setActiveWindow(&filter);
+    struct Round {
+        const char* name;
+        QWidget* window;
+        QLineEdit* first;
+        QLineEdit* second;
+    };
+    for (const Round& r : {Round{"single form", &f.form, f.first, f.second},
+                           Round{"filter dialog", &filter, filterFirst, filterSecond}}) {
+        SCOPED_TRACE(r.name);
+        QApplication::setActiveWindow(r.window);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+            r.first->setFocus();
+            QStringList visited;
+            for (int step = 0; step < 4; ++step) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                QWidget* now = QApplication::focusWidget();
+                visited << (now ? now->metaObject()->className() : QStringLiteral("-"));
+                EXPECT_TRUE(now == r.first || now == r.second)
+                    << "key " << key << " step " << step << " on " << visited.last().toStdString();
+            }
+        }
+    }
+}
+
+// Owned by the module's hidden main window, a form still opens in the middle of the screen.
+TEST(BaseForms, OpenCentredOnTheScreen) {
+    QWidget* owner = ui::ModuleApplication::instance().mainWindow();
+    owner->move(0, 0);
+    TF_Single_Form5 single(owner);
+    TF_Consult_Form5 consult(owner);
+    for (QWidget* form : std::initializer_list<QWidget*>{&single, &consult}) {
+        SCOPED_TRACE(form->metaObject()->className());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        const QPoint offCentre =
+            form->frameGeometry().center() - form->screen()->availableGeometry().center();
+        EXPECT_LE(offCentre.manhattanLength(), 8); // rounding and frame
+        form->hide();
+    }
+}
+
+// A descendant's FormDestroy runs, once, while the whole form still exists: on deleteLater, on
+// destroyForm, and when the module's release takes the forms of its main window.
+class FormWithCleanUp : public TF_Single_Form5 {
+public:
+    FormWithCleanUp(QStringList& log, QWidget* parent = nullptr)
+        : TF_Single_Form5(parent), log_(log), own_(new QLineEdit(clientArea())) {
+        own_->setText("meu campo");
+    }
+    void FormDestroy() override { log_ << own_->text(); }
+
+private:
+    QStringList& log_;
+    QLineEdit* own_;
+};
+
+TEST(BaseForms, DescendantFormDestroyRunsOnceBeforeDestruction) {
+    QStringList log;
+    auto* later = new FormWithCleanUp(log);
+    QPointer<QWidget> gone(later);
+    later->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(log, QStringList{"meu campo"});
+
+    log.clear();
+    forms::destroyForm(new FormWithCleanUp(log));
+    EXPECT_EQ(log, QStringList{"meu campo"});
+
+    log.clear();
+    {
+        FormWithCleanUp onStack(log); // a plain destructor runs no descendant's clean-up twice
+        onStack.runFormDestroy();
+    }
+    EXPECT_EQ(log, QStringList{"meu campo"});
 }
 
 TEST(EnterKey, InAMemoOfASingleFormIsANewLine) {

@@ -3,6 +3,7 @@
 #include "search_fixture.h"
 
 #include "platform/dataset/query.h"
+#include "platform/dataset/update_sql.h"
 #include "platform/ui/module_application.h"
 #include "search/pesquisa_global5_report.h"
 #include "search/search_grid.h"
@@ -238,3 +239,24 @@ TEST_F(ReportTest, AnInactiveWordWithoutTheFlagColumnFailsAtTheFirstSearch) {
     });
     EXPECT_FALSE(result.has_value());
 }
+
+namespace {
+
+// Every component the dialog is known by can be found by its name: the table view, its fixed
+// selection and active-flag columns (with their positions) and the update object of the marks.
+TEST_F(ReportTest, NamedComponentsAreFindable) {
+    auto* view = dialog.findChild<QAbstractItemModel*>("cxGrid1DBTableView1");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(dialog.grid()->model(), view);
+    for (const auto& [name, column] : {std::pair{"grdColunSelecionado", 0},
+                                       std::pair{"grdAtivo", 10}}) {
+        QObject* named = dialog.findChild<QObject*>(name);
+        ASSERT_NE(named, nullptr) << name;
+        EXPECT_EQ(named->property("column").toInt(), column) << name;
+    }
+    auto* upd = dialog.findChild<dataset::UpdateSql*>("UPD_Query");
+    ASSERT_NE(upd, nullptr);
+    EXPECT_TRUE(upd->insertSql.isEmpty() && upd->modifySql.isEmpty() && upd->deleteSql.isEmpty());
+}
+
+} // namespace

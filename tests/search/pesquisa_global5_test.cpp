@@ -57,7 +57,8 @@ TEST_F(PesquisaGlobal5Test, ControlsAsCreated) {
     QStringList entries;
     for (int i = 0; i < operators->count(); ++i)
         entries << operators->itemText(i);
-    EXPECT_EQ(entries, search::standardComparisons());
+    EXPECT_EQ(entries, (QStringList{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">",
+                                    ">=", "<>"}));
     EXPECT_TRUE(child<QRadioButton>(&dialog, "RadioMaiuscula")->isChecked());
     EXPECT_FALSE(child<QToolButton>(&dialog, "B_Localiza")->isEnabled());
     EXPECT_EQ(child<QAction>(&dialog, "Pesquisar1")->text(), "&Localizar");
@@ -271,7 +272,9 @@ TEST_F(PesquisaGlobal5Test, ARejectedStatementLeavesOpenBeforeShowing) {
     bool shown = false;
     auto watch = whenModal([&](QWidget*) { shown = true; }, 300);
     EXPECT_ANY_THROW(dialog.Open("select NAO_EXISTE from CIDADE", 1, 1, 1, pgWordSearch, {}));
-    QTest::qWait(350);
+    // The watch ends either way: on a dialog that opened, or when its time is up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->finished(); }, 5000));
+    EXPECT_TRUE(watch->expired);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(dialog.query()->isActive());
 }

@@ -128,6 +128,37 @@ TEST(StatementLines, MarkerTextInsideASearchWordIsNoMarker) {
     EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", Sql, ")", W, next, O, "ORDER BY \"UF\""}));
 }
 
+// Comments are read before literals: an apostrophe in a comment starts no literal, and a
+// double dash inside a literal starts no comment.
+TEST(StatementLines, CommentsAreSkippedBeforeLiteralsAreRecognised) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"apostrophe in a line comment, marker on the next line of the same entry",
+         {"select A", "from T -- it's the table\n" + O + "\norder by A"},
+         {"select A", "from T -- it's the table", O, "ORDER BY \"B\""}},
+        {"apostrophe in a line comment, markers in the next lines",
+         {"select A from T -- it's the table", W, "where A = 'x'", O, "order by A"},
+         {"select A from T -- it's the table", W, "where A = 'x'", O, "ORDER BY \"B\""}},
+        {"apostrophe in a block comment",
+         {"select A /* it's */ from T", O, "order by A"},
+         {"select A /* it's */ from T", O, "ORDER BY \"B\""}},
+        {"double dash inside a literal is no comment",
+         {"select '--' || A from T", O, "order by A"},
+         {"select '--' || A from T", O, "ORDER BY \"B\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList lines = c.lines;
+        replaceOrderBy(lines, "B");
+        EXPECT_EQ(lines, c.expected);
+        EXPECT_EQ(lines.join('\n').count("ORDER BY \"B\""), 1);
+    }
+}
+
 TEST(TitleSort, BaseFormCases) {
     // No markers: three lines appended; a second click replaces only the last two.
     QStringList lines{"select A, B from T", "where A > 0"};

@@ -100,6 +100,25 @@ TEST_F(DataModuleTest, TakeOverReplacesTheParameterListAndRunsOnTheHostSession) 
     EXPECT_EQ(dataModule->siLangDispatcher_Main->activeLanguage(), 1);
 }
 
+// A plain handle the host opened itself has no session user: the hand-over list's "USER NAME"
+// becomes it. A session that has a user keeps it.
+TEST_F(DataModuleTest, SessionWithoutAUserTakesTheUserNamedByTheHandOver) {
+    auto plain = engine::Connection::open(db.path());
+    ASSERT_TRUE(plain->user().empty());
+    for (engine::Connection* host : {plain.get(), &db.connection()}) {
+        const bool hadUser = !host->user().empty();
+        SCOPED_TRACE(hadUser ? "session with a user" : "plain handle");
+        insertRows(*host, {{"*BDE*USER NAME", "fiscal1", 1}, {"*BDE*LANGUAGE", "1", 2}});
+        dataModule = std::make_unique<session::TDataModule_Library>();
+        session::takeOverHostSession(*dataModule, host->handle());
+        const QString expected = hadUser ? "VORNA_TESTE" : "FISCAL1";
+        EXPECT_EQ(session::UsuarioBanco(), expected);
+        EXPECT_EQ(QString::fromStdString(host->queryValue("select user from dual").toText()),
+                  expected);
+        dataModule.reset();
+    }
+}
+
 TEST_F(DataModuleTest, UnreadableSessionTableStopsAfterAttachingAndKeepsListAndLanguage) {
     exec("DROP TABLE VORNA.VORNA_SESSION");
     dataModule = std::make_unique<session::TDataModule_Library>();

@@ -93,6 +93,15 @@ TEST_F(HelperRoutines, ServerClockAndUser) {
     EXPECT_EQ(session::UsuarioBanco(), "VORNA_TESTE");
 }
 
+// Each reading asks the server again: a clock moved between two readings shows in the second.
+TEST_F(HelperRoutines, TwoServerClockReadingsFollowTheServer) {
+    const QDateTime first = session::DataHoraServidor();
+    EXPECT_NEAR(QDateTime::currentDateTime().secsTo(first), 0, 5);
+    engine::catalog::setSysdateOffset(db.connection(), -3 * 86400);
+    const QDateTime second = session::DataHoraServidor();
+    EXPECT_NEAR(first.secsTo(second), -3 * 86400, 5);
+}
+
 struct LookupCase {
     const char* title;
     const char* condition;
@@ -114,7 +123,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"NoMatch", "", "XX", engine::Value()},
                       LookupCase{"NullKey", "", engine::Value(), engine::Value()},
                       LookupCase{"ConditionKeeps", "CODIGO_IBGE = 35", "SP", "São Paulo"},
-                      LookupCase{"ConditionExcludes", "CODIGO_IBGE = 33", "SP", engine::Value()}),
+                      LookupCase{"ConditionExcludes", "CODIGO_IBGE = 33", "SP", engine::Value()},
+                      // The condition goes in as "AND (...)": its OR cannot reach other keys.
+                      LookupCase{"ConditionIsWrapped", "CODIGO_IBGE = 99 OR CODIGO_IBGE = 35",
+                                 "RJ", engine::Value()},
+                      LookupCase{"WrappedConditionKeeps", "CODIGO_IBGE = 99 OR CODIGO_IBGE = 33",
+                                 "RJ", "Rio de Janeiro"}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(HelperRoutines, BuscaValorKeepsTheDatabaseTypeAndTakesTheFirstOfSeveralRows) {

@@ -86,6 +86,105 @@ TEST_F(LevelsAndChecks, ModifyOfALevelOneRuleLeavesTheKeysReadOnly) {
     click("Btb_CancelarIBS");
 }
 
+// The focus after each level is picked in the "Regra" list, read off the screen.
+TEST_F(LevelsAndChecks, FocusAfterEachLevelPick) {
+    const QStringList ibsFocus = {"View_IBSUF_DESTINO", "View_IBSUF_DESTINO",
+                                  "View_IBSUF_DESTINO", "View_IBSUF_DESTINO",
+                                  "View_IBSUF_DESTINO", "View_IBSDATA_INICIAL_VIGENCIA"};
+    const QStringList cbsFocus = {"View_CBSUF_DESTINO",   "View_CBSUF_DESTINO",
+                                  "View_CBSID_CNAE",      "View_CBSID_CLASSIFICACAO_FISCAL",
+                                  "View_CBSID_CNAE",      "View_CBSDATA_INICIAL_VIGENCIA",
+                                  "View_CBSDATA_INICIAL_VIGENCIA"};
+    openScreen();
+    for (Tax t : {Tax::IBS, Tax::CBS}) {
+        if (t == Tax::CBS)
+            clickTab(1);
+        const QStringList& expected = t == Tax::IBS ? ibsFocus : cbsFocus;
+        const QString suffix = t == Tax::IBS ? "IBS" : "CBS";
+        for (int level = 1; level <= expected.size(); ++level) {
+            SCOPED_TRACE(suffix.toStdString() + " level " + std::to_string(level));
+            click("Btn_Novo" + suffix);
+            pickFromList(t, "DESCRICAO_REGRA_NIVEL", engine::Value(level));
+            EXPECT_EQ(field(t, "NIVEL").asInteger(), level);
+            EXPECT_EQ(focusedColumn(t), expected[level - 1]);
+            click(t == Tax::IBS ? "Btb_CancelarIBS" : "Btb_CancelarCBS");
+        }
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Leaving the "Regra" list with Escape on a new rule picks no level: the level stays empty and
+// saving asks for the "Regra", on both grids.
+TEST_F(LevelsAndChecks, EscapeInTheRegraListLeavesTheLevelEmpty) {
+    openScreen();
+    for (Tax t : {Tax::IBS, Tax::CBS}) {
+        const QString suffix = t == Tax::IBS ? "IBS" : "CBS";
+        SCOPED_TRACE(suffix.toStdString());
+        if (t == Tax::CBS)
+            clickTab(1);
+        click("Btn_Novo" + suffix);
+        focusCell(t, "DESCRICAO_REGRA_NIVEL");
+        QTest::keyClick(grid(t), Qt::Key_F2);
+        auto* combo = qobject_cast<ui::GridLookupComboEditor*>(openEditor(t));
+        ASSERT_NE(combo, nullptr);
+        QTest::keyClick(keyTarget(t), Qt::Key_F4);
+        ASSERT_TRUE(combo->isPopupVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !combo->isPopupVisible(); }, 2000));
+        QCoreApplication::processEvents(); // the close-up of a list left without a pick
+        EXPECT_TRUE(field(t, "NIVEL").isNull());
+        EXPECT_TRUE(editableKeys(t).isEmpty());
+        EXPECT_EQ(saveExpectingWarning(t), QStringLiteral("É obrigatório informar o campo \"Regra\""));
+        EXPECT_EQ(query(t)->state(), dataset::DataSetState::Insert);
+        click("Btb_Cancelar" + suffix);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// A level outside the tax's table (written by hand into the row): the level rule leaves every
+// key read-only and clears nothing, and the rule is not saved.
+TEST_F(LevelsAndChecks, LevelOutsideTheTableOpensNoKeyAndIsNotSaved) {
+    openScreen();
+    for (Tax t : {Tax::IBS, Tax::CBS}) {
+        const QString suffix = t == Tax::IBS ? "IBS" : "CBS";
+        SCOPED_TRACE(suffix.toStdString());
+        if (t == Tax::CBS)
+            clickTab(1);
+        click("Btn_Novo" + suffix);
+        for (int level : {0, t == Tax::IBS ? 7 : 8}) {
+            fillAllKeys(t);
+            field(t, "NIVEL").setAsInteger(level);
+            form->regraNivel();
+            EXPECT_TRUE(editableKeys(t).isEmpty()) << level;
+            EXPECT_EQ(field(t, "UF_DESTINO").asString(), "SP") << level;
+            EXPECT_EQ(field(t, "CODIGO_NCM").asString(), "02011000") << level;
+            EXPECT_EQ(saveExpectingWarning(t),
+                      QStringLiteral("É obrigatório informar o campo \"Regra\""))
+                << level;
+            EXPECT_EQ(focusedColumn(t), "View_" + suffix + "DESCRICAO_REGRA_NIVEL");
+        }
+        click("Btb_Cancelar" + suffix);
+    }
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "nivel not between 1 and 6"), 0);
+    EXPECT_EQ(count("vorna_fis.parametros_cbs", "nivel not between 1 and 7"), 0);
+}
+
+// On the "IS" tab the level rule touches neither grid.
+TEST_F(LevelsAndChecks, LevelRuleOnTheIsTabDoesNothing) {
+    openScreen();
+    click("Btn_NovoIBS");
+    pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(1));
+    fillAllKeys(Tax::IBS);
+    clickTab(2);
+    ASSERT_EQ(form->PgC_Parametros->currentIndex(), 2);
+    field(Tax::IBS, "NIVEL").setAsInteger(6); // would clear every key on the IBS tab
+    form->regraNivel();
+    EXPECT_EQ(field(Tax::IBS, "UF_DESTINO").asString(), "SP");
+    EXPECT_EQ(field(Tax::IBS, "CODIGO_NCM").asString(), "02011000");
+    EXPECT_EQ(editableKeys(Tax::IBS).size(), 4);
+}
+
 struct CheckCase {
     const char* name;
     Tax tax;

@@ -220,5 +220,85 @@ TEST_F(RecordWorkflow, EnteringATabDropsItsUnsavedRow) {
     EXPECT_EQ(query(Tax::IBS)->recordCount(), 4);
 }
 
+// Another user deleted a rule that holds a pending mark here: the next save names it, drops
+// its mark and writes the rule being saved.
+TEST_F(RecordWorkflow, AMarkOnARuleAnotherUserDeletedDoesNotBlockTheSave) {
+    openScreen();
+    grid(Tax::IBS)->setFocusedRow(1); // rule 3
+    focusCell(Tax::IBS, "SELECIONADO");
+    QTest::keyClick(grid(Tax::IBS), Qt::Key_Space);
+    ASSERT_TRUE(query(Tax::IBS)->updatesPending());
+    host().execute("delete vorna_fis.parametros_ibs where id_parametros_ibs = 3");
+
+    grid(Tax::IBS)->setFocusedRow(2); // rule 2
+    click("Btn_ModificaIBS");
+    typeIntoCell(Tax::IBS, "ALIQUOTA_MUNICIPIO", "1");
+    auto log = answerMessageBoxes({"OK"});
+    click("Btn_GravarIBS");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(log->texts,
+              QStringList{QStringLiteral(
+                  "A regra 3 (IBS) não foi encontrada como foi lida: foi alterada ou excluída por "
+                  "outro usuário. A alteração pendente desta regra foi descartada.")});
+    EXPECT_EQ(count("vorna_fis.parametros_ibs",
+                    "id_parametros_ibs = 2 and aliquota_municipio = 1 and "
+                    "usuario_alteracao = 'VORNA_TESTE'"),
+              1);
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(keys(Tax::IBS), (QList<std::int64_t>{4, 2, 1}));
+}
+
+// The rule being saved is the one another user deleted: the message names it, its change is
+// dropped, and the next save of another rule goes through.
+TEST_F(RecordWorkflow, SavingARuleAnotherUserDeletedNamesItAndLeavesLaterSavesWorking) {
+    openScreen();
+    grid(Tax::IBS)->setFocusedRow(1); // rule 3
+    click("Btn_ModificaIBS");
+    typeIntoCell(Tax::IBS, "ALIQUOTA_MUNICIPIO", "1");
+    host().execute("delete vorna_fis.parametros_ibs where id_parametros_ibs = 3");
+    click("Btn_GravarIBS");
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "A regra 3 (IBS) não foi encontrada como foi lida: foi alterada ou "
+                          "excluída por outro usuário.")});
+    EXPECT_FALSE(query(Tax::IBS)->updatesPending());
+    EXPECT_TRUE(button("Btn_NovoIBS")->isEnabled());
+    EXPECT_FALSE(button("Btn_GravarIBS")->isEnabled());
+
+    errors.clear();
+    grid(Tax::IBS)->setFocusedRow(0); // rule 4
+    click("Btn_ModificaIBS");
+    typeIntoCell(Tax::IBS, "ALIQUOTA_MUNICIPIO", "2");
+    click("Btn_GravarIBS");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 4 and aliquota_municipio = 2"),
+              1);
+}
+
+// Cancel with a cell editor open (Enter moved on and opened the next cell's): back to browsing,
+// Save off and New on, and the focus leaving the cell does not start editing again.
+TEST_F(RecordWorkflow, CancelWithACellEditorOpenReturnsToBrowsing) {
+    openScreen();
+    grid(Tax::IBS)->setFocusedRow(1);
+    click("Btn_ModificaIBS");
+    focusCell(Tax::IBS, "DATA_INICIAL_VIGENCIA");
+    QTest::keyClick(grid(Tax::IBS), Qt::Key_F2);
+    QTest::keyClick(keyTarget(Tax::IBS), Qt::Key_Delete);
+    QTest::keyClicks(keyTarget(Tax::IBS), "01012027");
+    QTest::keyClick(keyTarget(Tax::IBS), Qt::Key_Return); // on to "Final", its editor open
+    ASSERT_NE(openEditor(Tax::IBS), nullptr);
+    click("Btb_CancelarIBS");
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(openEditor(Tax::IBS), nullptr);
+    grid(Tax::IBS)->setFocusedRow(2);
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_TRUE(button("Btn_NovoIBS")->isEnabled());
+    EXPECT_FALSE(button("Btn_GravarIBS")->isEnabled());
+    EXPECT_EQ(value("select count(*) from vorna_fis.parametros_ibs where data_inicial_vigencia = :d",
+                    {{"d", day(QDate(2027, 1, 1))}})
+                  .toInt(),
+              0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 } // namespace
 } // namespace vorna::testing

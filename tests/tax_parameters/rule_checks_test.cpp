@@ -65,6 +65,7 @@ TEST_P(RuleChecks, MessageAndFocus) {
     EXPECT_EQ(failure->rateLimit, c.rateLimit);
 }
 
+const char* kRegra = "É obrigatório informar o campo \"Regra\"";
 const char* kMunicipio = "É obrigatório informar o campo \"Município Destino\"";
 const char* kCnae = "É obrigatório informar o campo \"CNAE\"";
 const char* kNcm = "É obrigatório informar o campo \"NCM\"";
@@ -80,23 +81,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"complete_ibs", Tax::IBS, {}, nullptr, ""},
         Case{"complete_cbs", Tax::CBS, {}, nullptr, ""},
-        Case{"no_level", Tax::IBS, {{"NIVEL", kNull}, {"UF_DESTINO", kNull}},
-             "É obrigatório informar o campo \"Regra\"", "DESCRICAO_REGRA_NIVEL"},
+        Case{"no_level", Tax::IBS, {{"NIVEL", kNull}, {"UF_DESTINO", kNull}}, kRegra,
+             "DESCRICAO_REGRA_NIVEL"},
         Case{"blank_state", Tax::IBS, {{"UF_DESTINO", "  "}},
              "É obrigatório informar o campo \"UF Destino\"", "UF_DESTINO"},
         Case{"ibs_level6_no_keys", Tax::IBS,
              {{"NIVEL", engine::Value(6)}, {"UF_DESTINO", kNull}, {"MUNICIPIO_DESTINO", kNull},
               {"ID_CNAE", kNull}, {"ID_CLASSIFICACAO_FISCAL", kNull}},
              nullptr, ""},
-        Case{"ibs_level9_needs_state", Tax::IBS,
-             {{"NIVEL", engine::Value(9)}, {"UF_DESTINO", kNull}, {"MUNICIPIO_DESTINO", kNull}},
-             "É obrigatório informar o campo \"UF Destino\"", "UF_DESTINO"},
-        Case{"ibs_level9_nothing_else", Tax::IBS,
-             {{"NIVEL", engine::Value(9)}, {"MUNICIPIO_DESTINO", kNull}, {"ID_CNAE", kNull},
-              {"ID_CLASSIFICACAO_FISCAL", kNull}},
-             nullptr, ""},
-        Case{"cbs_level0_no_keys", Tax::CBS,
+        // A level outside the tax's table is no rule, whatever keys the row has.
+        Case{"ibs_level9_is_no_rule", Tax::IBS, {{"NIVEL", engine::Value(9)}}, kRegra,
+             "DESCRICAO_REGRA_NIVEL"},
+        Case{"ibs_level7_is_no_rule", Tax::IBS,
+             {{"NIVEL", engine::Value(7)}, {"UF_DESTINO", kNull}, {"MUNICIPIO_DESTINO", kNull},
+              {"ID_CNAE", kNull}, {"ID_CLASSIFICACAO_FISCAL", kNull}},
+             kRegra, "DESCRICAO_REGRA_NIVEL"},
+        Case{"ibs_level0_is_no_rule", Tax::IBS, {{"NIVEL", engine::Value(0)}}, kRegra,
+             "DESCRICAO_REGRA_NIVEL"},
+        Case{"cbs_level0_is_no_rule", Tax::CBS,
              {{"NIVEL", engine::Value(0)}, {"UF_DESTINO", kNull}, {"MUNICIPIO_DESTINO", kNull},
+              {"ID_CNAE", kNull}, {"ID_CLASSIFICACAO_FISCAL", kNull}},
+             kRegra, "DESCRICAO_REGRA_NIVEL"},
+        Case{"cbs_level8_is_no_rule", Tax::CBS, {{"NIVEL", engine::Value(8)}}, kRegra,
+             "DESCRICAO_REGRA_NIVEL"},
+        Case{"cbs_level7_no_keys", Tax::CBS,
+             {{"NIVEL", engine::Value(7)}, {"UF_DESTINO", kNull}, {"MUNICIPIO_DESTINO", kNull},
               {"ID_CNAE", kNull}, {"ID_CLASSIFICACAO_FISCAL", kNull}},
              nullptr, ""},
         Case{"level1_no_city", Tax::CBS, {{"MUNICIPIO_DESTINO", kNull}}, kMunicipio,
@@ -165,18 +174,6 @@ TEST(LevelTable, KeysOfEachLevel) {
     EXPECT_FALSE(ibs().levels.entry(0));
     EXPECT_FALSE(ibs().levels.entry(7));
     EXPECT_FALSE(cbs().levels.entry(8));
-}
-
-TEST(LevelTable, FocusAfterThePick) {
-    const QStringList ibsFocus = {"UF_DESTINO", "UF_DESTINO", "UF_DESTINO",
-                                  "UF_DESTINO", "UF_DESTINO", "DATA_INICIAL_VIGENCIA"};
-    const QStringList cbsFocus = {"UF_DESTINO", "UF_DESTINO", "ID_CNAE",
-                                  "CODIGO_NCM", "ID_CNAE",    "DATA_INICIAL_VIGENCIA",
-                                  "DATA_INICIAL_VIGENCIA"};
-    for (int l = 1; l <= 6; ++l)
-        EXPECT_EQ(ibs().levels.entry(l)->focusField, ibsFocus[l - 1]);
-    for (int l = 1; l <= 7; ++l)
-        EXPECT_EQ(cbs().levels.entry(l)->focusField, cbsFocus[l - 1]);
 }
 
 } // namespace

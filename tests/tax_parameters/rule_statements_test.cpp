@@ -100,19 +100,41 @@ TEST_F(RuleStatements, RulesWithMissingReferencesAreListedWithEmptyDescriptions)
     EXPECT_EQ(q->fieldByName("SELECIONADO").asInteger(), 0);
 }
 
+// The whole column list of each rule query, in order: a column that moves or goes missing is
+// named by the difference of the two lists.
 TEST_F(RuleStatements, QueriesReturnTheirColumnsInOrder) {
     dataset::UpdateSql u1, u2;
     auto qi = open(ibs(), u1);
     auto qc = open(cbs(), u2);
-    EXPECT_EQ(qi->fieldNames().size(), 36);
-    EXPECT_EQ(qc->fieldNames().size(), 32);
-    EXPECT_EQ(qi->fieldNames().mid(31, 5),
-              (QStringList{"BASE_CALCULO", "DESCRICAO_BASE_CALCULO", "EXPIRADA",
-                           "DATA_INICIAL_VIGENCIA", "DATA_FINAL_VIGENCIA"}));
-    EXPECT_EQ(qc->fieldNames().mid(17, 3),
-              (QStringList{"REDUTOR_BASE_CALCULO_IBS", "CODIGO_SIT_TRIBUTARIA_IBSCBS",
-                           "DESCRICAO_SITUACAO_TRIBUTARIA"}));
-    EXPECT_EQ(qc->fieldNames().last(), "EXPIRADA");
+    const QStringList keysAndClassification = {
+        "SELECIONADO", "NIVEL", "DESCRICAO_REGRA_NIVEL", "UF_DESTINO", "DESCRICAO_UF_DESTINO",
+        "MUNICIPIO_DESTINO", "DESCRICAO_MUNICIPIO_DESTINO", "ID_CNAE", "CODIGO_CNAE",
+        "DESCRICAO_CNAE", "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CLASSIFICACAO_FISCAL",
+        "CODIGO_NCM", "ID_CCLASSTRIB", "CCLASS_TRIB", "NOME_CCLASS_TRIB"};
+    QStringList ibsColumns = keysAndClassification;
+    ibsColumns.insert(1, "ID_PARAMETROS_IBS");
+    ibsColumns << QStringList{"CODIGO_SIT_TRIBUTARIA_IBSCBS", "DESCRICAO_SITUACAO_TRIBUTARIA",
+                              "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO",
+                              "DATA_ALTERACAO", "ALIQUOTA_UF", "ALIQUOTA_MUNICIPIO",
+                              "ALIQUOTA_TOTAL", "ALIQUOTA_REDUCAO", "ALIQUOTA_UF_EFETIVA",
+                              "ALIQUOTA_MUNICIPIO_EFETIVA", "ALIQUOTA_TOTAL_EFETIVA",
+                              "REDUTOR_BASE_CALCULO_IBS", "BASE_CALCULO", "DESCRICAO_BASE_CALCULO",
+                              "EXPIRADA", "DATA_INICIAL_VIGENCIA", "DATA_FINAL_VIGENCIA"};
+    QStringList cbsColumns = keysAndClassification;
+    cbsColumns.insert(1, "ID_PARAMETROS_CBS");
+    cbsColumns << QStringList{"REDUTOR_BASE_CALCULO_IBS", "CODIGO_SIT_TRIBUTARIA_IBSCBS",
+                              "DESCRICAO_SITUACAO_TRIBUTARIA", "USUARIO_CRIACAO", "DATA_CRIACAO",
+                              "USUARIO_ALTERACAO", "DATA_ALTERACAO", "ALIQUOTA",
+                              "ALIQUOTA_REDUCAO", "ALIQUOTA_EFETIVA", "BASE_CALCULO",
+                              "DESCRICAO_BASE_CALCULO", "DATA_INICIAL_VIGENCIA",
+                              "DATA_FINAL_VIGENCIA", "EXPIRADA"};
+    auto upper = [](QStringList names) {
+        for (QString& n : names)
+            n = n.toUpper();
+        return names;
+    };
+    EXPECT_EQ(upper(qi->fieldNames()), ibsColumns);
+    EXPECT_EQ(upper(qc->fieldNames()), cbsColumns);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/grid_editor_lookup_combo.h"
 
+#include <QAbstractItemView>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -62,15 +63,23 @@ protected:
         QTest::keyClicks(target, text);
         QTest::keyClick(keyTarget(t), Qt::Key_Tab);
     }
-    // Opens the cell's list, holds the entry of `key`, closes the list and accepts it.
+    // Opens the cell's list with F4 and clicks the entry of `key` with the mouse, as the user
+    // picks it; an editor still open afterwards is left with Enter.
     void pickFromList(tax::Tax t, const QString& name, const engine::Value& key) {
         focusCell(t, name);
         QTest::keyClick(grid(t), Qt::Key_F2);
         auto* combo = qobject_cast<ui::GridLookupComboEditor*>(openEditor(t));
         ASSERT_NE(combo, nullptr) << name.toStdString();
-        combo->showPopup();
-        combo->setCurrentKey(key);
-        combo->hidePopup();
+        QTest::keyClick(keyTarget(t), Qt::Key_F4);
+        ASSERT_TRUE(combo->isPopupVisible()) << name.toStdString();
+        const int entry = combo->entryOfKey(key);
+        ASSERT_GE(entry, 0) << name.toStdString() << " has no entry " << key.toText();
+        QAbstractItemView* list = combo->view();
+        const QModelIndex item = list->model()->index(entry, 0);
+        list->scrollTo(item);
+        const QPoint at = list->visualRect(item).center();
+        QTest::mouseMove(list->viewport(), at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         if (openEditor(t))
             QTest::keyClick(keyTarget(t), Qt::Key_Return);
     }

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 
 namespace vorna::testing {
 namespace {
@@ -182,6 +183,45 @@ INSTANTIATE_TEST_SUITE_P(
                    "Base de Cálculo", 142, K::None, true},
         ColumnCase{Tax::IBS, "USUARIO_ALTERACAO", "USUARIO_ALTERACAO", "Usuário", 90, K::None,
                    true}));
+
+// At the screen's own font, dates, rates, codes and the base show whole in their cells (the
+// widths were made for a narrower font); the bands cover their columns.
+TEST_F(ScreenLayout, DatesRatesCodesAndTheBaseShowWhole) {
+    host().execute("update vorna_fis.parametros_ibs set data_final_vigencia = date '2026-06-01', "
+                   "aliquota_uf = 0.1, aliquota_municipio = 88.8888");
+    host().execute("update vorna_fis.parametros_cbs set data_final_vigencia = date '2026-06-01', "
+                   "aliquota = 0.1");
+    openScreen();
+    const QStringList fields = {"DATA_INICIAL_VIGENCIA", "DATA_FINAL_VIGENCIA", "ALIQUOTA_UF",
+                                "ALIQUOTA_MUNICIPIO", "ALIQUOTA", "ALIQUOTA_TOTAL",
+                                "ALIQUOTA_REDUCAO", "ALIQUOTA_UF_EFETIVA",
+                                "ALIQUOTA_MUNICIPIO_EFETIVA", "ALIQUOTA_TOTAL_EFETIVA",
+                                "ALIQUOTA_EFETIVA", "CODIGO_NCM", "ID_CNAE", "UF_DESTINO",
+                                "CCLASS_TRIB", "ID_CCLASSTRIB", "CODIGO_SIT_TRIBUTARIA_IBSCBS",
+                                "DESCRICAO_BASE_CALCULO", "DATA_CRIACAO", "DATA_ALTERACAO"};
+    for (Tax t : {Tax::IBS, Tax::CBS}) {
+        if (t == Tax::CBS)
+            clickTab(1);
+        ui::BandedGrid* g = grid(t);
+        const QFontMetrics metrics(g->font());
+        const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+        int checked = 0;
+        for (const QString& f : fields) {
+            for (ui::GridColumn* c : g->columns()) {
+                if (c->fieldName().compare(f, Qt::CaseInsensitive) != 0 || !c->isVisible())
+                    continue;
+                for (int row = 0; row < g->rowCount(); ++row) {
+                    const QString text = g->displayText(row, c);
+                    EXPECT_LE(metrics.horizontalAdvance(text) + margins, g->columnWidth(c->index()))
+                        << c->objectName().toStdString() << " row " << row << " \""
+                        << text.toStdString() << "\"";
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_GT(checked, 20);
+    }
+}
 
 TEST_F(ScreenLayout, CellColoursFollowExpiryLevelAndFocus) {
     openScreen();

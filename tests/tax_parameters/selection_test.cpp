@@ -132,6 +132,38 @@ TEST_F(Selection, InvertingTwiceLeavesOnePendingChangePerRow) {
     EXPECT_EQ(stamped(), 3);
 }
 
+// A new rule is the grid's first row right after New: bulk marking saves it as Save would,
+// then marks every row, the new one included.
+TEST_F(Selection, BulkMarkingSavesTheNewFirstRowThenMarks) {
+    openScreen();
+    click("Btn_NovoIBS");
+    pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(5));
+    typeIntoCell(Tax::IBS, "UF_DESTINO", "RJ");
+    pickFromList(Tax::IBS, "ID_CCLASSTRIB", engine::Value(200034));
+    const std::int64_t key = field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger();
+    ASSERT_EQ(grid(Tax::IBS)->focusedRow(), 0);
+    EXPECT_EQ(bulk("b_SelecionarTodos_ICMS"), "Aguarde Selecioando registro IBS ...");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = " + std::to_string(key) +
+                                                    " and nivel = 5 and uf_destino = 'RJ'"),
+              1);
+    EXPECT_EQ(marks(Tax::IBS), "11111");
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+}
+
+// The same row failing its checks: the check's message, the row still being inserted, no mark.
+TEST_F(Selection, BulkMarkingStopsWithTheMessageWhenTheNewFirstRowFailsItsChecks) {
+    openScreen();
+    click("Btn_NovoIBS");
+    auto log = answerMessageBoxes({"OK"});
+    click("b_SelecionarTodos_ICMS");
+    EXPECT_EQ(log->texts, QStringList{QStringLiteral("É obrigatório informar o campo \"Regra\"")});
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Insert);
+    EXPECT_EQ(marks(Tax::IBS), "00000");
+    EXPECT_FALSE(form->Pn_StatusMensagem->isVisible());
+    EXPECT_EQ(count("vorna_fis.parametros_ibs"), 4);
+}
+
 TEST_F(Selection, EmptyGridOnlyFlashesTheWaitText) {
     host().execute("delete vorna_fis.parametros_ibs");
     openScreen();

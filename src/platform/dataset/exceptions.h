@@ -3,6 +3,7 @@
 
 #include "platform/engine/error.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace vorna::dataset {
@@ -23,6 +24,17 @@ using ConversionError = engine::ConversionError;
 class DataSetError : public engine::Error {
 public:
     explicit DataSetError(const std::string& message) : engine::Error(message, 21) {}
+};
+
+// A cached modify or delete found no row to change: another user changed or deleted the row
+// since it was read. `change` names the pending change that failed (see Query).
+class RowNotFound : public DataSetError {
+public:
+    RowNotFound(std::uint64_t change, bool deletion)
+        : DataSetError("Update failed: the record was not found (changed by another user?)"),
+          change(change), deletion(deletion) {}
+    std::uint64_t change;
+    bool deletion;
 };
 
 } // namespace vorna::dataset

@@ -147,6 +147,12 @@ public:
     void applyUpdates();  // writes every pending change; the cache is untouched on failure
     void commitUpdates(); // the written changes become plain rows
     void cancelUpdates(); // drops every pending change
+    // One pending change, by the number a RowNotFound carries: a field of its row (the values
+    // now; a deleted row's as read; NULL when there is no such change), and dropping it alone
+    // (a modified row gets its values as read back; a deleted or inserted row goes, since the
+    // database no longer has it as read).
+    Value pendingChangeValue(std::uint64_t change, const QString& fieldName) const;
+    void dropPendingChange(std::uint64_t change);
 
     // Controls that follow the query stop and resume updating (nested).
     void disableControls();

@@ -206,8 +206,36 @@ void Query::applyUpdates() {
         throw DataSetError("No update object to apply the cached updates");
     // Nothing in the cache changes here: when a statement fails the caller rolls its
     // transaction back and finds every change still pending, as before.
-    for (const StoredRow* row : pending)
-        writeOne(changeOf(*row, row->status));
+    for (const StoredRow* row : pending) {
+        try {
+            writeOne(changeOf(*row, row->status));
+        } catch (RowNotFound& notFound) {
+            notFound.change = row->id; // so that the caller can name it or drop it
+            throw;
+        }
+    }
+}
+
+Value Query::pendingChangeValue(std::uint64_t change, const QString& fieldName) const {
+    const int column = d->indexOf(fieldName);
+    const StoredRow* row = d->rows.findPending(change);
+    if (column < 0 || !row)
+        return {};
+    const PackedRow& values = row->status == UpdateStatus::Deleted ? row->original : row->values;
+    return values.isNull(column) ? d->typedNull(column) : values.value(column);
+}
+
+void Query::dropPendingChange(std::uint64_t change) {
+    checkActive();
+    if (d->editing() && d->current >= 0 && d->rows.visible(d->current).id == change)
+        cancel();
+    const std::uint64_t currentId = d->current >= 0 ? d->rows.visible(d->current).id : 0;
+    if (!d->rows.dropPending(change))
+        return;
+    const int found = currentId ? d->rows.findVisible(currentId) : -1;
+    d->current = found >= 0 ? found : std::min(std::max(d->current, 0), recordCount() - 1);
+    d->bof = d->eof = d->current < 0;
+    emitRowsReset();
 }
 
 void Query::commitUpdates() {

@@ -130,6 +130,33 @@ void RowStore::revert() {
     rebuildVisible();
 }
 
+const StoredRow* RowStore::findPending(std::uint64_t id) const {
+    for (const StoredRow& r : rows_)
+        if (r.id == id && r.status != UpdateStatus::Unmodified)
+            return &r;
+    return nullptr;
+}
+
+bool RowStore::dropPending(std::uint64_t id) {
+    auto it = std::find_if(rows_.begin(), rows_.end(), [id](const StoredRow& r) {
+        return r.id == id && r.status != UpdateStatus::Unmodified;
+    });
+    if (it == rows_.end())
+        return false;
+    if (it->status == UpdateStatus::Modified) {
+        it->values = std::move(it->original);
+        it->original = PackedRow();
+        it->status = UpdateStatus::Unmodified;
+        it->changeOrder = 0;
+        return true;
+    }
+    if (it->status == UpdateStatus::Deleted)
+        --deletedCount_;
+    rows_.erase(it);
+    rebuildVisible();
+    return true;
+}
+
 void RowStore::rebuildVisible() {
     visibleMap_.clear();
     if (deletedCount_ == 0)

@@ -44,6 +44,10 @@ public:
     std::vector<const StoredRow*> pendingInOrder() const;
     void commit(); // pending changes become plain rows; deleted rows go
     void revert(); // inserted rows go, modified rows get their values back, deleted rows return
+    const StoredRow* findPending(std::uint64_t id) const; // nullptr when it has no change
+    // One change dropped: a modified row gets its values as read back; a deleted or inserted
+    // row goes. False when the row has no pending change.
+    bool dropPending(std::uint64_t id);
 
     std::size_t memoryUsage() const;
     RowArena& arena() { return arena_; } // where the rows of the current reading are cut

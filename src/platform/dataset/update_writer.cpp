@@ -64,7 +64,7 @@ void writeChange(engine::Connection& connection, const UpdateSql& update,
     // A modify or delete that finds no row means the row changed under us: never report that
     // as written.
     if (changed == 0 && change.kind != UpdateStatus::Inserted)
-        throw DataSetError("Update failed: the record was not found (changed by another user?)");
+        throw RowNotFound(0, change.kind == UpdateStatus::Deleted);
 }
 
 } // namespace vorna::dataset

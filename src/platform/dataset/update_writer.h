@@ -24,7 +24,7 @@ struct ChangeToWrite {
 
 // `columnIndex` finds a column by its upper-case name (-1 when absent); `typedNull` gives the
 // NULL of a column's type. Raises the engine's error, or DataSetError when the statement is
-// missing, names an unknown column, or a modify/delete finds no row to change.
+// missing, names an unknown column, and RowNotFound when a modify/delete finds no row to change.
 void writeChange(engine::Connection& connection, const UpdateSql& update,
                  const ChangeToWrite& change,
                  const std::function<int(const QString&)>& columnIndex,

@@ -1,6 +1,7 @@
 #include "platform/ui/banded_grid.h"
 
 #include "platform/dataset/data_source.h"
+#include "platform/dataset/exceptions.h"
 #include "platform/dataset/query.h"
 #include "platform/ui/band_header.h"
 #include "platform/ui/grid_delegates.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/localizer.h"
 #include "platform/ui/module_application.h"
 #include "platform/ui/query_table_model.h"
+#include "platform/ui/width_scale.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -29,6 +31,7 @@ struct BandedGrid::Private {
     bool immediatePost = false;
     int focusedColumn = -1; // logical index; kept across resets of the rows
     bool followingQuery = false; // the focus is being set from the query's current row
+    bool queryWasEditing = false; // the query was inserting or editing at its last state change
 };
 
 BandedGrid::BandedGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Private>()) {
@@ -70,9 +73,13 @@ void BandedGrid::setDataSource(dataset::DataSource* source) {
         disconnect(d->source, nullptr, this, nullptr);
     d->source = source;
     d->model->setDataSource(source);
-    if (source)
+    if (source) {
         connect(source, &dataset::DataSource::currentChanged, this,
                 [this] { followQueryCurrentRow(); });
+        connect(source, &dataset::DataSource::stateChanged, this,
+                &BandedGrid::dropEditorAfterEditing);
+    }
+    d->queryWasEditing = queryIsEditing();
     followQueryCurrentRow();
 }
 
@@ -128,7 +135,7 @@ GridColumn* BandedGrid::addColumn(const GridColumnSpec& definition) {
     d->header->setSectionBand(logical, definition.band);
     d->header->setSectionColor(logical, definition.headerColor);
     if (definition.width > 0)
-        QTableView::setColumnWidth(logical, definition.width);
+        QTableView::setColumnWidth(logical, scaledWidth(definition.width, font()));
     setColumnHidden(logical, !definition.visible);
     relayoutColumns();
     return column;
@@ -185,8 +192,16 @@ void BandedGrid::setColumnEditable(GridColumn* column, bool editable) {
     if (!column || column->spec_.editable == editable)
         return;
     column->spec_.editable = editable;
-    if (!editable && currentIndex().column() == column->index() && state() == EditingState)
-        commitOpenEditor();
+    if (!editable && currentIndex().column() == column->index() && state() == EditingState) {
+        // The value goes to the row only while the row is being edited (a column turns
+        // read-only when Cancel ends the edit, and then the value is dropped); a date typed only
+        // in part is no value at all.
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            if (queryIsEditing() && d->delegate->refusal(editor).isEmpty())
+                commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
     d->model->setColumnEditable(column->index(),
                                 editable && column->editorKind() != GridEditorKind::None);
 }
@@ -211,7 +226,7 @@ void BandedGrid::setColumnWidth(GridColumn* column, int width) {
     if (!column)
         return;
     column->spec_.width = width;
-    QTableView::setColumnWidth(column->index(), width);
+    QTableView::setColumnWidth(column->index(), scaledWidth(width, font()));
 }
 
 // ----- focus
@@ -270,6 +285,25 @@ void BandedGrid::followQueryCurrentRow() {
     selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
                                                   QItemSelectionModel::Rows);
     d->followingQuery = false;
+}
+
+bool BandedGrid::queryIsEditing() const {
+    const dataset::Query* q = query();
+    return q && q->isActive() &&
+           (q->state() == dataset::DataSetState::Insert || q->state() == dataset::DataSetState::Edit);
+}
+
+// When the row leaves editing (Cancel, or a post that did not come through the editor) an
+// editor still open belongs to no edit any more: writing it on leaving the cell would put the
+// row back into editing with a value the user meant to drop.
+void BandedGrid::dropEditorAfterEditing() {
+    const bool editing = queryIsEditing();
+    const bool left = d->queryWasEditing && !editing;
+    d->queryWasEditing = editing;
+    if (!left || state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 bool BandedGrid::postBeforeRowMove(int) {
@@ -521,6 +555,10 @@ void BandedGrid::commitOpenEditor() {
     if (state() != EditingState)
         return;
     if (QWidget* editor = indexWidget(currentIndex())) {
+        if (const QString why = d->delegate->refusal(editor); !why.isEmpty()) {
+            editor->setFocus();
+            throw dataset::ConversionError(why.toStdString());
+        }
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }

@@ -109,7 +109,8 @@ public:
     // Applies the callback for one cell (what painting uses; handy for checks).
     CellStyle cellStyle(int row, const GridColumn& column) const;
 
-    // Closes an open editor, writing its value to the row (as leaving the cell does).
+    // Closes an open editor, writing its value to the row (as leaving the cell does). Raises,
+    // leaving the editor open, when its content cannot be written (a date typed in part).
     void commitOpenEditor();
 
     QueryTableModel* tableModel() const;
@@ -142,6 +143,8 @@ private:
     friend class GridItemDelegate;
     void followQueryCurrentRow();
     bool postBeforeRowMove(int fromRow);
+    bool queryIsEditing() const;
+    void dropEditorAfterEditing();
     void relayoutColumns();
     void fireButtonClick(GridColumn* column, int row);
     bool isFixedColumn(int logical) const;

@@ -116,10 +116,13 @@ QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     }
     case GridEditorKind::Date: {
         auto* edit = new GridDateEditor(parent);
-        connect(edit, &QDateEdit::dateChanged, this, [self, edit] {
-            if (self->grid_->immediatePost())
+        // Immediate posting writes a date once it is whole; the digits on the way are no value.
+        auto post = [self, edit] {
+            if (self->grid_->immediatePost() && edit->typedDate().acceptable())
                 emit self->commitData(edit);
-        });
+        };
+        connect(edit, &QLineEdit::textEdited, this, post);
+        connect(edit, &GridDateEditor::datePicked, this, post);
         return edit;
     }
     case GridEditorKind::LookupCombo: {
@@ -203,8 +206,17 @@ void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
         }
         break;
     case GridEditorKind::Date:
-        if (auto* edit = qobject_cast<GridDateEditor*>(editor))
+        if (auto* edit = qobject_cast<GridDateEditor*>(editor)) {
+            if (const QString why = refusal(edit); !why.isEmpty()) {
+                // Never a date other than the one typed: the row keeps its value.
+                guarded([&] { throw dataset::ConversionError(why.toStdString()); });
+                return;
+            }
+            // The same day is no change, however the row holds it.
+            if (edit->dateOrNull() == dateOf(model->valueAt(row, index.column())))
+                return;
             value = dateValue(edit->dateOrNull());
+        }
         break;
     case GridEditorKind::LookupCombo:
         if (auto* combo = qobject_cast<GridLookupComboEditor*>(editor))
@@ -228,6 +240,15 @@ void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
         model->writeValue(row, index.column(), value);
     });
     committing_ = false;
+}
+
+QString GridItemDelegate::refusal(QWidget* editor) const {
+    if (auto* edit = qobject_cast<GridDateEditor*>(editor)) {
+        const TypedDate typed = edit->typedDate();
+        if (!typed.acceptable())
+            return typed.problem(edit->displayText());
+    }
+    return {};
 }
 
 void GridItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -290,6 +311,15 @@ bool GridItemDelegate::eventFilter(QObject* object, QEvent* event) {
         return true; // a dialog of a validation handler took the focus: the commit is running
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool leaves = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                            key == Qt::Key_Backtab;
+        if (leaves) {
+            // A value that cannot be written keeps its editor open, with the reason.
+            if (const QString why = refusal(editor); !why.isEmpty()) {
+                guarded([&] { throw dataset::ConversionError(why.toStdString()); });
+                return true;
+            }
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             // Enter moves on like Tab.
             emit commitData(editor);

@@ -26,6 +26,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
+    // Why the editor's content cannot be written to its row (a date typed in part or one that
+    // does not exist), in Portuguese; empty when it can.
+    QString refusal(QWidget* editor) const;
+
     // Toggles a check-box cell: writes the new value, then runs the column's onCheckToggled.
     void toggleCheckBox(const QModelIndex& index) const;
 

@@ -28,6 +28,7 @@ GridLookupComboEditor::GridLookupComboEditor(GridLookupSource* source, QWidget* 
     setMaxVisibleItems(12);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(this, &QComboBox::currentIndexChanged, this, &GridLookupComboEditor::followEntry);
+    connect(this, &QComboBox::activated, this, &GridLookupComboEditor::announceCloseUp);
 }
 
 GridValue GridLookupComboEditor::currentKey() const {
@@ -36,6 +37,10 @@ GridValue GridLookupComboEditor::currentKey() const {
 
 void GridLookupComboEditor::setCurrentKey(const GridValue& key) {
     setCurrentIndex(source_->entryOfKey(key));
+}
+
+int GridLookupComboEditor::entryOfKey(const GridValue& key) const {
+    return source_->entryOfKey(key);
 }
 
 void GridLookupComboEditor::followEntry(int entry) {
@@ -80,12 +85,31 @@ void GridLookupComboEditor::showPopup() {
     QComboBox::showPopup();
 }
 
+// The list hides itself before it applies a pick made with the mouse or Enter. When the list
+// points at the entry the editor already holds, there is nothing left to apply and the close-up
+// is announced at once. Otherwise it waits: a pick announces itself with activated() right after;
+// Escape or a click outside does not, and the queued call announces the close-up once the event
+// is done, with the entry the editor still holds.
 void GridLookupComboEditor::hidePopup() {
     const bool wasVisible = popupVisible_;
+    const int pointed = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
     popupVisible_ = false;
     QComboBox::hidePopup();
-    if (wasVisible)
-        emit closedUp();
+    if (!wasVisible)
+        return;
+    closeUpPending_ = true;
+    if (pointed == currentIndex()) {
+        announceCloseUp();
+        return;
+    }
+    QMetaObject::invokeMethod(this, &GridLookupComboEditor::announceCloseUp, Qt::QueuedConnection);
+}
+
+void GridLookupComboEditor::announceCloseUp() {
+    if (!closeUpPending_)
+        return;
+    closeUpPending_ = false;
+    emit closedUp();
 }
 
 void GridLookupComboEditor::keyPressEvent(QKeyEvent* event) {

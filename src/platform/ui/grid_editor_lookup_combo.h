@@ -20,6 +20,7 @@ public:
 
     GridValue currentKey() const;
     void setCurrentKey(const GridValue& key);
+    int entryOfKey(const GridValue& key) const; // the list's entry holding the key, -1 if none
     bool isPopupVisible() const { return popupVisible_; }
 
     void showPopup() override;
@@ -27,7 +28,7 @@ public:
 
 signals:
     void aboutToPopup(); // before the list opens (its rows may be read again)
-    void closedUp();     // the list has closed
+    void closedUp();     // the list has closed, and a pick made in it is applied
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -35,10 +36,12 @@ protected:
 private:
     void followEntry(int entry);
     void sizeListToContent();
+    void announceCloseUp();
 
     GridLookupSource* source_;
     QTableView* list_;
     bool popupVisible_ = false;
+    bool closeUpPending_ = false; // the list closed; its close-up is not announced yet
 };
 
 } // namespace vorna::ui

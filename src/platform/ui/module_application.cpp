@@ -1,9 +1,12 @@
 #include "platform/ui/module_application.h"
 
 #include "platform/dataset/exceptions.h"
+#include "platform/ui/handler_failure.h"
 #include "platform/ui/messages.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -43,7 +46,18 @@ ModuleApplication::ModuleApplication() {
 }
 
 ModuleApplication::~ModuleApplication() {
-    delete mainWindow_; // and with it the module's forms
+    if (!mainWindow_)
+        return;
+    // Each form goes the way deleteLater takes it, so that its own clean-up runs while it is
+    // still whole; then the main window and whatever else it holds.
+    const QList<QWidget*> forms = mainWindow_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<QWidget> form : forms) {
+        if (!form || !form->isWindow())
+            continue;
+        QDeferredDeleteEvent release;
+        QCoreApplication::sendEvent(form, &release);
+    }
+    delete mainWindow_;
 }
 
 void ModuleApplication::ensureQtApplication() {
@@ -100,6 +114,9 @@ void ModuleApplication::deliver(const std::exception& error) {
             handler_(error);
             return;
         } catch (const dataset::Abort&) {
+            return;
+        } catch (const HandlerFailure& handlerError) {
+            showPlainError(QString::fromUtf8(handlerError.what()));
             return;
         } catch (const std::exception& handlerError) {
             // A broken handler must not hide the error: show both in a plain box.

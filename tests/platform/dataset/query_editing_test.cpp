@@ -200,6 +200,63 @@ TEST_F(QueryEditing, AModifyThatFindsNoRowIsAFailureNotASuccess) {
     EXPECT_TRUE(q->updatesPending());
 }
 
+// The failure names the pending change that found no row; that change alone can be read and
+// dropped, and the rest of the cache then applies.
+TEST_F(QueryEditing, AChangeThatFindsNoRowIsNamedAndCanBeDroppedAlone) {
+    struct Case {
+        const char* name;
+        bool deletion; // the stale change deletes rule 2 rather than modifying it
+    };
+    for (const Case& c : {Case{"modify", false}, Case{"delete", true}}) {
+        SCOPED_TRACE(c.name);
+        q->close();
+        host->execute("delete vorna_fis.regra");
+        for (int id = 1; id <= 3; ++id)
+            host->execute("insert into vorna_fis.regra (id, nivel, uf, nome) values (:id, 1, 'SP', "
+                          "'Regra')",
+                          {{"id", id}});
+        q->open();
+        q->first();
+        q->fieldByName("NOME").setAsString("primeira");
+        q->post();
+        q->next(); // rule 2
+        if (c.deletion) {
+            q->deleteRecord();
+        } else {
+            q->edit();
+            q->fieldByName("NOME").setAsString("segunda");
+            q->post();
+        }
+        q->setRecNo(c.deletion ? 2 : 3); // rule 3
+        q->edit();
+        q->fieldByName("NOME").setAsString("terceira");
+        q->post();
+        host->execute("delete vorna_fis.regra where id = 2"); // another user got there first
+
+        std::uint64_t stale = 0;
+        try {
+            applyInTransaction();
+            ADD_FAILURE() << "the apply wrote a change that found no row";
+        } catch (const dataset::RowNotFound& e) {
+            stale = e.change;
+            EXPECT_EQ(e.deletion, c.deletion);
+        }
+        EXPECT_EQ(q->pendingChangeValue(stale, "ID").toInt(), 2);
+        EXPECT_EQ(q->pendingChangeValue(stale, "NOME").toText(), c.deletion ? "Regra" : "segunda");
+        EXPECT_TRUE(q->pendingChangeValue(stale + 1000, "ID").isNull());
+        EXPECT_EQ(q->fieldByName("ID").asInteger(), 3); // the current row stays
+        q->dropPendingChange(stale);
+        EXPECT_EQ(q->fieldByName("ID").asInteger(), 3);
+        EXPECT_EQ(ids(), c.deletion ? (std::vector<std::string>{"1", "3"})
+                                    : (std::vector<std::string>{"1", "2", "3"}));
+        applyInTransaction();
+        EXPECT_FALSE(q->updatesPending());
+        EXPECT_EQ(count("id = 1 and nome = 'primeira'"), 1);
+        EXPECT_EQ(count("id = 3 and nome = 'terceira'"), 1);
+        EXPECT_EQ(count(), 2);
+    }
+}
+
 TEST_F(QueryEditing, CancelUpdatesAndCloseDropEveryPendingChange) {
     q->first();
     q->fieldByName("NOME").setAsString("x");

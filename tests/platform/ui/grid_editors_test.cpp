@@ -8,6 +8,7 @@
 #include "platform/ui/grid_editor_date.h"
 #include "platform/ui/grid_editor_lookup_combo.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -144,9 +145,9 @@ TEST_F(GridEditorsTest, DateEditorWritesADateWithoutTime) {
     QTest::keyClick(grid.get(), Qt::Key_F2);
     auto* editor = qobject_cast<ui::GridDateEditor*>(openEditor());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->displayFormat(), "dd/MM/yyyy");
+    EXPECT_EQ(editor->inputMask(), "00/00/0000;_");
     EXPECT_TRUE(editor->isEmpty()); // NULL shows empty
-    editor->setDate(QDate(2026, 3, 15));
+    QTest::keyClicks(keyTarget(), "15032026");
     QTest::keyClick(keyTarget(), Qt::Key_Tab);
     const engine::Value stored = rules.valueAt(2, rules.fieldIndex("INICIO"));
     EXPECT_EQ(stored.toDateTime().toText(), "2026-03-15 00:00:00");
@@ -156,8 +157,152 @@ TEST_F(GridEditorsTest, DateEditorWritesADateWithoutTime) {
     QTest::keyClick(grid.get(), Qt::Key_F2);
     editor = qobject_cast<ui::GridDateEditor*>(openEditor());
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->date(), QDate(2026, 3, 15));
+    EXPECT_EQ(editor->dateOrNull(), QDate(2026, 3, 15));
     QTest::keyClick(keyTarget(), Qt::Key_Delete); // empties the date
+    EXPECT_TRUE(editor->isEmpty()) << editor->displayText().toStdString();
     QTest::keyClick(keyTarget(), Qt::Key_Tab);
     EXPECT_TRUE(rules.valueAt(2, rules.fieldIndex("INICIO")).isNull());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// Digits typed one by one into an empty cell, the first of them opening the editor: the cell
+// holds exactly those digits, and a date typed in part or one that does not exist is refused
+// with its reason while the editor stays open.
+TEST_F(GridEditorsTest, DateTypedDigitByDigitIsStoredExactlyAsTypedOrRefused) {
+    struct Case {
+        const char* typed;
+        const char* stored; // nullptr: refused, the cell keeps its NULL
+        const char* message;
+    };
+    const Case cases[] = {
+        {"01012026", "2026-01-01 00:00:00", nullptr},
+        {"31122026", "2026-12-31 00:00:00", nullptr},
+        {"29022028", "2028-02-29 00:00:00", nullptr},
+        {"0101202", nullptr,
+         "Data incompleta: \"01/01/202\". Informe dia, mês e ano (dd/mm/aaaa)."},
+        {"0101", nullptr, "Data incompleta: \"01/01/\". Informe dia, mês e ano (dd/mm/aaaa)."},
+        {"31022026", nullptr, "Data inválida: \"31/02/2026\"."},
+        {"29022027", nullptr, "Data inválida: \"29/02/2027\"."},
+        {"01132026", nullptr, "Data inválida: \"01/13/2026\"."},
+        {"00002026", nullptr, "Data inválida: \"00/00/2026\"."},
+        {"01010026", nullptr, "Data inválida: \"01/01/0026\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        errors.clear();
+        focusCell(1, inicio);
+        typeIntoCell(c.typed);
+        auto* editor = qobject_cast<ui::GridDateEditor*>(openEditor());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(keyTarget(), Qt::Key_Tab);
+        const engine::Value stored = rules.valueAt(1, rules.fieldIndex("INICIO"));
+        if (c.stored) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+            EXPECT_EQ(stored.toDateTime().toText(), c.stored);
+            EXPECT_EQ(grid->focusedColumn(), aliquota); // Tab moved on
+        } else {
+            EXPECT_EQ(errors, QStringList{QString::fromUtf8(c.message)});
+            EXPECT_TRUE(stored.isNull());
+            EXPECT_EQ(openEditor(), editor); // still open, the digits still there
+            // Saving with the editor open meets the same refusal and writes nothing.
+            EXPECT_THROW(grid->commitOpenEditor(), dataset::ConversionError);
+            EXPECT_EQ(openEditor(), editor);
+            QTest::keyClick(keyTarget(), Qt::Key_Escape);
+            EXPECT_TRUE(rules.valueAt(1, rules.fieldIndex("INICIO")).isNull());
+        }
+        rules.cancel();
+    }
+}
+
+TEST_F(GridEditorsTest, DateTypedOverAnotherDateReplacesItWhole) {
+    rules.setCurrentRow(3);
+    rules.edit();
+    rules.fieldByName("INICIO").setAsDateTime(QDateTime(QDate(2025, 6, 1), QTime(0, 0)));
+    rules.post();
+    focusCell(3, inicio);
+    typeIntoCell("15082026");
+    QTest::keyClick(keyTarget(), Qt::Key_Tab);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(rules.valueAt(3, rules.fieldIndex("INICIO")).toDateTime().toText(),
+              "2026-08-15 00:00:00");
+}
+
+// The close-up step reads the entry the user picked, however it was picked in the open list;
+// leaving the list with Escape keeps the entry held before.
+TEST_F(GridEditorsTest, LookupComboCloseUpSeesTheEntryPickedInTheOpenList) {
+    enum class Pick { Mouse, EnterAfterArrows, EscapeAfterArrows };
+    struct Case {
+        const char* name;
+        Pick pick;
+        const char* key;  // the close-up's key and the stored level
+        int levelRow;     // the lookup query's row at the close-up
+    };
+    const Case cases[] = {
+        {"mouse", Pick::Mouse, "3", 2},
+        {"enter", Pick::EnterAfterArrows, "2", 1},
+        {"escape", Pick::EscapeAfterArrows, "1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList closeUps;
+        nivel->onCloseUp = [&](int, const engine::Value& key) {
+            closeUps << QString::fromStdString(key.toText()) + " level row " +
+                            QString::number(levels.currentRow());
+        };
+        focusCell(0, nivel);
+        QTest::keyClick(grid.get(), Qt::Key_F2);
+        auto* combo = qobject_cast<ui::GridLookupComboEditor*>(openEditor());
+        ASSERT_NE(combo, nullptr);
+        QTest::keyClick(keyTarget(), Qt::Key_F4);
+        ASSERT_TRUE(combo->isPopupVisible());
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        switch (c.pick) {
+        case Pick::Mouse: {
+            const QRect entry = list->visualRect(list->model()->index(2, 0));
+            QTest::mouseMove(list->viewport(), entry.center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
+            break;
+        }
+        case Pick::EnterAfterArrows:
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+            break;
+        case Pick::EscapeAfterArrows:
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Escape);
+            break;
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !closeUps.isEmpty(); }, 2000));
+        EXPECT_FALSE(combo->isPopupVisible());
+        EXPECT_EQ(closeUps, QStringList{QString(c.key) + " level row " + QString::number(c.levelRow)});
+        if (openEditor())
+            QTest::keyClick(keyTarget(), Qt::Key_Tab);
+        EXPECT_EQ(cell(0, "NIVEL"), c.key);
+        rules.cancel();
+        levels.first();
+    }
+}
+
+// Cancel while an editor is open (Enter moved on and opened the next cell's): the row goes
+// back to browsing and stays there when the focus leaves the cell; nothing typed is written.
+TEST_F(GridEditorsTest, CancelWithAnEditorOpenLeavesTheRowBrowsing) {
+    focusCell(1, uf);
+    typeIntoCell("mg");
+    QTest::keyClick(keyTarget(), Qt::Key_Return); // on to "Inicial", its editor open
+    ASSERT_NE(qobject_cast<ui::GridDateEditor*>(openEditor()), nullptr);
+    QTest::keyClick(keyTarget(), Qt::Key_Return); // on to "Alíquota"
+    ASSERT_NE(qobject_cast<QLineEdit*>(openEditor()), nullptr);
+    QTest::keyClicks(keyTarget(), "7");
+    EXPECT_EQ(rules.state(), DataSetState::Edit);
+
+    rules.cancel();
+    EXPECT_EQ(rules.state(), DataSetState::Browse);
+    EXPECT_EQ(openEditor(), nullptr);
+    clickCell(1, nome); // the focus leaves the cell...
+    clickCell(3, uf);   // ...and the row
+    EXPECT_EQ(rules.state(), DataSetState::Browse);
+    EXPECT_EQ(cell(1, "UF"), "SP");
+    EXPECT_EQ(cell(1, "ALIQUOTA"), "18.5");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
