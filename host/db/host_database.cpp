@@ -3,6 +3,7 @@
 #include "reference_files.h"
 #include "reference_loader.h"
 #include "routines.h"
+#include "rule_resolver_routines.h"
 #include "sample_content.h"
 #include "schema.h"
 
@@ -86,6 +87,7 @@ void create(engine::Connection& connection, const CreateOptions& options) {
         insertExampleRules(connection);
     createSequences(connection);
     createRoutines(connection);
+    createRuleResolver(connection);
     createRole(connection, options.rolePassword);
     transaction.commit();
 }
