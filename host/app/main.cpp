@@ -127,7 +127,6 @@ int main(int argc, char** argv) {
         const std::string user = options.user ? *options.user : settings.user;
 
         ensureDatabase(databasePath, settings);
-        warnAboutFilesOpenToOthers({settings.path});
         warnAboutFilesOpenToOthers(host::databaseFiles(databasePath));
         if (options.initOnly) {
             std::cout << databasePath << '\n';

@@ -73,15 +73,13 @@ TEST_F(VornaHostProcess, NewDatabaseIsOwnerOnlyAndOneOpenToOthersIsNamed) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_FALSE(created.err.contains("warning")) << created.err.toStdString();
 
+    // The database is named, not refused (the settings file, holding the password, is).
     ASSERT_EQ(::chmod(database.toLocal8Bit().constData(), 0644), 0);
-    ASSERT_EQ(::chmod(folder.filePath("host.ini").toLocal8Bit().constData(), 0640), 0);
     const Result exposed = run({"--db", database, "--init"});
-    EXPECT_EQ(exposed.exitCode, 0); // named, not refused
+    EXPECT_EQ(exposed.exitCode, 0) << exposed.err.toStdString();
     EXPECT_TRUE(exposed.err.contains("other users can open " + database + " (mode 0644)"))
         << exposed.err.toStdString();
-    EXPECT_TRUE(exposed.err.contains("other users can open " + folder.filePath("host.ini") +
-                                     " (mode 0640)"))
-        << exposed.err.toStdString();
+    EXPECT_TRUE(exposed.err.contains("chmod 600 '" + database + "'")) << exposed.err.toStdString();
 }
 
 TEST_F(VornaHostProcess, InitRefusesWhatIsNotAWholeHostDatabase) {
