@@ -75,8 +75,10 @@ protected:
         const int entry = combo->entryOfKey(key);
         ASSERT_GE(entry, 0) << name.toStdString() << " has no entry " << key.toText();
         QAbstractItemView* list = combo->view();
+        QCoreApplication::processEvents(); // the open list settles its layout first
         const QModelIndex item = list->model()->index(entry, 0);
         list->scrollTo(item);
+        QCoreApplication::processEvents();
         const QPoint at = list->visualRect(item).center();
         QTest::mouseMove(list->viewport(), at);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);

@@ -65,6 +65,15 @@ GridDateEditor::GridDateEditor(QWidget* parent) : QLineEdit(parent) {
                               QLineEdit::TrailingPosition);
     open->setToolTip(QStringLiteral("Calendário"));
     connect(open, &QAction::triggered, this, &GridDateEditor::showCalendar);
+    connect(this, &QLineEdit::textChanged, this, &GridDateEditor::followText);
+}
+
+void GridDateEditor::followText() {
+    const TypedDate typed = typedDate();
+    if (!typed.acceptable() || typed.date == shownDate_)
+        return;
+    shownDate_ = typed.date;
+    emit dateChanged(shownDate_);
 }
 
 void GridDateEditor::setEmpty() {

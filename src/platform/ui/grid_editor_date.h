@@ -42,12 +42,17 @@ public:
 
 signals:
     void datePicked(); // a date was chosen in the calendar
+    // The text names another date, or none (empty); digits on the way to a date are no change.
+    void dateChanged(const QDate& date);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void followText();
+
     QCalendarWidget* calendar_ = nullptr;
+    QDate shownDate_; // the date the text named when it last named one (invalid: none)
 };
 
 } // namespace vorna::ui

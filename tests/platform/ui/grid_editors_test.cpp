@@ -259,6 +259,9 @@ TEST_F(GridEditorsTest, LookupComboCloseUpSeesTheEntryPickedInTheOpenList) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
         switch (c.pick) {
         case Pick::Mouse: {
+            QCoreApplication::processEvents(); // the open list settles its layout first
+            list->scrollTo(list->model()->index(2, 0));
+            QCoreApplication::processEvents();
             const QRect entry = list->visualRect(list->model()->index(2, 0));
             QTest::mouseMove(list->viewport(), entry.center());
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
