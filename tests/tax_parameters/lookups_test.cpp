@@ -41,16 +41,19 @@ protected:
     void clickNew(Tax t) { click(t == Tax::IBS ? "Btn_NovoIBS" : "Btn_NovoCBS"); }
     void clickSave(Tax t) { click(t == Tax::IBS ? "Btn_GravarIBS" : "Btn_GravarCBS"); }
 
-    // Picks a level with the keyboard: F2 opens the cell's editor, F4 its list, the typed
-    // letter finds the entry and Enter takes it.
-    void levelByKeys(Tax t, const QString& letter, int downs = 0) {
-        focusCell(t, "DESCRICAO_REGRA_NIVEL");
+    // Picks an entry of the focused cell's list with the keyboard: F2 opens the cell's editor,
+    // F4 its list, the typed text finds the entry (Home the first one when none is typed), Down
+    // moves on and Enter takes it.
+    void listByKeys(Tax t, const QString& typed, int downs = 0) {
         QTest::keyClick(grid(t), Qt::Key_F2);
         QTest::keyClick(keyTarget(t), Qt::Key_F4);
         auto* combo = qobject_cast<QComboBox*>(openEditor(t));
         ASSERT_NE(combo, nullptr);
         QWidget* list = combo->view();
-        QTest::keyClicks(list, letter);
+        if (typed.isEmpty())
+            QTest::keyClick(list, Qt::Key_Home);
+        else
+            QTest::keyClicks(list, typed);
         for (int i = 0; i < downs; ++i)
             QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
@@ -99,8 +102,8 @@ class LevelOneByKeyboard : public Lookups, public ::testing::WithParamInterface<
 TEST_P(LevelOneByKeyboard, BuiltThroughTheSearchesAndSaved) {
     const Tax t = GetParam();
     openOn(t);
-    clickNew(t);
-    pickFromList(t, "DESCRICAO_REGRA_NIVEL", engine::Value(1));
+    clickNew(t);              // the focus is on "Regra"
+    listByKeys(t, QString()); // the first level, "UF + Município + CNAE + NCM/NBS"
     ASSERT_EQ(field(t, "NIVEL").asInteger(), 1);
     EXPECT_EQ(focusedColumn(t), name(t, "UF_DESTINO").prepend("View_"));
 
@@ -116,7 +119,8 @@ TEST_P(LevelOneByKeyboard, BuiltThroughTheSearchesAndSaved) {
     EXPECT_EQ(field(t, "MUNICIPIO_DESTINO").asString(), kCampinas);
     EXPECT_EQ(field(t, "DESCRICAO_MUNICIPIO_DESTINO").asString(), "Campinas");
 
-    pickFromList(t, "ID_CNAE", engine::Value(6201501));
+    QTest::keyClick(grid(t), Qt::Key_Tab); // "CNAE"
+    listByKeys(t, "6201");
     EXPECT_EQ(field(t, "ID_CNAE").asString(), "6201501");
     EXPECT_EQ(focusedColumn(t), "View_" + name(t, "ID_CLASSIFICACAO_FISCAL"));
 
@@ -126,8 +130,12 @@ TEST_P(LevelOneByKeyboard, BuiltThroughTheSearchesAndSaved) {
     EXPECT_EQ(field(t, "ID_CLASSIFICACAO_FISCAL").asString(), "2011000");
     EXPECT_EQ(field(t, "CODIGO_NCM").asString(), "02011000");
 
-    pickFromList(t, t == Tax::IBS ? "ID_CCLASSTRIB" : "ID_cCLASSTRIB", engine::Value(1));
-    typeIntoCell(t, t == Tax::IBS ? "ALIQUOTA_UF" : "ALIQUOTA", "1,5");
+    focusCell(t, t == Tax::IBS ? "ID_CCLASSTRIB" : "ID_cCLASSTRIB");
+    listByKeys(t, "000001");
+    EXPECT_EQ(focusedColumn(t), "View_" + name(t, t == Tax::IBS ? "ALIQUOTA_UF" : "ALIQUOTA"));
+    for (QChar c : QStringLiteral("1,5")) // typed into the rate's cell
+        QTest::keyClick(keyTarget(t), c.toLatin1());
+    QTest::keyClick(keyTarget(t), Qt::Key_Tab);
     clickSave(t);
     expectNoErrors();
     EXPECT_EQ(query(t)->state(), dataset::DataSetState::Browse);
