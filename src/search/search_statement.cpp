@@ -13,8 +13,9 @@ QString changeAsciiCase(const QString& text, char16_t from, char16_t to, int del
     return result;
 }
 
-// The text where a marker may stand, of the same length and with the same line breaks: line
-// comments ("-- ...") blanked first, so that an apostrophe in one ("-- it's") starts no literal;
+// The text where a marker may stand, of the same length and with the same line breaks: the
+// apostrophes of line comments blanked first, so that one ("-- it's") starts no literal, while a
+// marker written in such a comment still counts, as it always has;
 // block comments kept whole, since the markers are block comments; the bodies of string literals
 // blanked, so that marker text typed inside a search word is not found.
 QString markerSearchText(const QString& text) {
@@ -30,8 +31,10 @@ QString markerSearchText(const QString& text) {
         const QChar c = text[i];
         const QChar next = i + 1 < n ? text[i + 1] : QChar();
         if (c == u'-' && next == u'-') {
-            for (; i < n && text[i] != u'\n'; ++i)
-                blank(i);
+            for (; i < n && text[i] != u'\n'; ++i) {
+                if (text[i] == u'\'')
+                    blank(i);
+            }
         } else if (c == u'/' && next == u'*') {
             const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
             i = (end < 0 ? n : end + 2) - 1;

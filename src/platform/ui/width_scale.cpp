@@ -9,7 +9,10 @@
 namespace vorna::ui {
 
 double widthScale(const QFont& font) {
-    return std::max(1.0, QFontMetricsF(font).averageCharWidth() / kNominalCharWidth);
+    // Dates, rates and codes are digits, which most fonts draw wider than their average letter.
+    const QFontMetricsF metrics(font);
+    const double widest = std::max(metrics.averageCharWidth(), metrics.horizontalAdvance(u'0'));
+    return std::max(1.0, widest / kNominalCharWidth);
 }
 
 int scaledWidth(int nominalPixels, const QFont& font) {

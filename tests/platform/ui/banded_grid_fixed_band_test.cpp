@@ -4,6 +4,7 @@
 #include "grid_test_fixture.h"
 
 #include "platform/ui/band_header.h"
+#include "platform/ui/width_scale.h"
 
 #include <QImage>
 #include <QScrollBar>
@@ -16,7 +17,8 @@ class FixedBandTest : public vorna::testing::GridFixture {
 protected:
     void SetUp() override {
         GridFixture::SetUp();
-        grid->resize(420, 300); // narrower than its columns: it scrolls sideways
+        // Narrower than its columns, so it scrolls sideways; scaled as the column widths are.
+        grid->resize(int(420 * ui::widthScale(grid->font())), 300);
         QTest::qWait(0);
         header = grid->bandHeader();
     }
