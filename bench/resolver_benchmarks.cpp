@@ -38,17 +38,27 @@ struct Keys {
     Value municipality, activity, classification;
 };
 
-Value id(std::int64_t base, int i) { return Value(static_cast<double>(base + i)); }
-Value none() { return Value::null(ValueType::Float); }
+Value id(std::int64_t base, int i) {
+    return Value(static_cast<double>(base + i));
+}
+Value none() {
+    return Value::null(ValueType::Float);
+}
 
 Keys keysOf(bool ibs, int i) {
     const char* uf = kStates[static_cast<size_t>(i) % kStates.size()];
     const Value cnae = id(2000000, i % 500);
     const Value ncm = id(30000000, i % 1000);
     switch (i % 10) {
-    case 0: case 1: case 2: case 3: case 4: case 5:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
         return {1, uf, id(1000000, i), cnae, ncm};
-    case 6: case 7:
+    case 6:
+    case 7:
         return {2, uf, none(), cnae, id(40000000, i)};
     case 8:
         return ibs ? Keys{3, uf, none(), none(), id(50000000, i)}
@@ -132,8 +142,7 @@ std::vector<Binds> operations(bool ibs) {
     return out;
 }
 
-template <bool Ibs>
-void Resolve_Engine(benchmark::State& state) {
+template <bool Ibs> void Resolve_Engine(benchmark::State& state) {
     engine::Connection& connection = resolverDatabase();
     const std::vector<Binds> ops = operations(Ibs);
     const std::string sql = std::string("select vorna_fis.pkg_regras.regra_") +
@@ -147,25 +156,35 @@ void Resolve_Engine(benchmark::State& state) {
         found += !statement.column(0).isNull();
     }
     state.counters["found"] = benchmark::Counter(static_cast<double>(found) / n);
-    state.counters["per_second"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+    state.counters["per_second"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 
-template <bool Ibs>
-void Resolve_Raw(benchmark::State& state) {
-    RawStatement statement(resolverDatabase().handle(), hostdb::ruleResolverBody(Ibs ? "IBS" : "CBS"));
+template <bool Ibs> void Resolve_Raw(benchmark::State& state) {
+    RawStatement statement(resolverDatabase().handle(),
+                           hostdb::ruleResolverBody(Ibs ? "IBS" : "CBS"));
     const std::vector<Binds> ops = operations(Ibs);
     size_t n = 0;
     for (auto _ : state) {
         statement.bind(ops[n++ % ops.size()]);
         benchmark::DoNotOptimize(statement.readAll());
     }
-    state.counters["per_second"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+    state.counters["per_second"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
 }
 
-void ResolveIbs_Engine(benchmark::State& s) { Resolve_Engine<true>(s); }
-void ResolveIbs_Raw(benchmark::State& s) { Resolve_Raw<true>(s); }
-void ResolveCbs_Engine(benchmark::State& s) { Resolve_Engine<false>(s); }
-void ResolveCbs_Raw(benchmark::State& s) { Resolve_Raw<false>(s); }
+void ResolveIbs_Engine(benchmark::State& s) {
+    Resolve_Engine<true>(s);
+}
+void ResolveIbs_Raw(benchmark::State& s) {
+    Resolve_Raw<true>(s);
+}
+void ResolveCbs_Engine(benchmark::State& s) {
+    Resolve_Engine<false>(s);
+}
+void ResolveCbs_Raw(benchmark::State& s) {
+    Resolve_Raw<false>(s);
+}
 
 // 10,000 operations in one statement: the function called once per row of a table.
 void Resolve10000InOneStatement_Engine(benchmark::State& state) {
@@ -194,9 +213,8 @@ void Resolve10000InOneStatement_Engine(benchmark::State& state) {
         statement.step();
         benchmark::DoNotOptimize(statement.column(0));
     }
-    state.counters["resolutions_per_second"] =
-        benchmark::Counter(10000.0 * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["resolutions_per_second"] = benchmark::Counter(
+        10000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(ResolveIbs_Engine)->Unit(benchmark::kMicrosecond);

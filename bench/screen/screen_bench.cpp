@@ -22,8 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <sqlite3.h>
 
 #include <memory>
@@ -61,7 +61,9 @@ TF_ParametrosIBS_CBS_IS& screen() {
     return *theScreen;
 }
 
-QString text(const QStringList& lines) { return lines.join('\n'); }
+QString text(const QStringList& lines) {
+    return lines.join('\n');
+}
 
 // ---- opening the IBS tab
 
@@ -135,8 +137,8 @@ void Save_Raw(benchmark::State& state) {
                 row.emplace_back(name, engine::Value(sqlite3_column_double(top, c)));
                 break;
             case SQLITE_TEXT:
-                row.emplace_back(name, engine::Value(std::string(
-                                           reinterpret_cast<const char*>(sqlite3_column_text(top, c)))));
+                row.emplace_back(name, engine::Value(std::string(reinterpret_cast<const char*>(
+                                           sqlite3_column_text(top, c)))));
                 break;
             default:
                 row.emplace_back(name, engine::Value());
@@ -264,7 +266,6 @@ void GridMemory(benchmark::State& state) {
     state.counters["ratio"] = raw > 0 ? held / raw : 0;
 }
 
-
 // ---- copying 1,000 marked rules among 100,000
 
 constexpr int kCopyRules = 100000;
@@ -355,17 +356,16 @@ void Copy1000_Engine(benchmark::State& state) {
         // What the command does between the dialog's acceptance and the re-read.
         const auto keys = form->ibsPage->chavesMarcadas();
         form->Qr_IBS->disableControls();
-        const auto result = tax::copiaRegras(
-            tax::ibs(), toAcre, tax::regrasDeOrigem(tax::ibs(), *form->Qr_IBS, keys),
-            *form->Qr_IBS);
+        const auto result =
+            tax::copiaRegras(tax::ibs(), toAcre,
+                             tax::regrasDeOrigem(tax::ibs(), *form->Qr_IBS, keys), *form->Qr_IBS);
         form->Qr_IBS->enableControls();
         copied = result.copied;
         if (copied != kCopied)
             state.SkipWithError("the copies conflicted");
     }
-    state.counters["copies_per_second"] =
-        benchmark::Counter(static_cast<double>(kCopied) * state.iterations(),
-                           benchmark::Counter::kIsRate);
+    state.counters["copies_per_second"] = benchmark::Counter(
+        static_cast<double>(kCopied) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["copied"] = copied;
     form.reset();
     removeCopies();
@@ -452,9 +452,8 @@ void Copy1000_Raw(benchmark::State& state) {
         }
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     }
-    state.counters["copies_per_second"] =
-        benchmark::Counter(static_cast<double>(kCopied) * state.iterations(),
-                           benchmark::Counter::kIsRate);
+    state.counters["copies_per_second"] = benchmark::Counter(
+        static_cast<double>(kCopied) * state.iterations(), benchmark::Counter::kIsRate);
     removeCopies();
 }
 
@@ -472,8 +471,8 @@ BENCHMARK(Copy1000_Raw)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace vorna::bench
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

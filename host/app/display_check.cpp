@@ -34,7 +34,8 @@ std::optional<std::string> displayProblem(const std::string& platform) {
     if (platform == "wayland" && environment("WAYLAND_DISPLAY").empty())
         return "No display: WAYLAND_DISPLAY is not set.\n" + std::string(kAlternatives);
     // Extra plugin folders may hold the plugin; only the installed folder can be checked.
-    if (!environment("QT_PLUGIN_PATH").empty() || !environment("QT_QPA_PLATFORM_PLUGIN_PATH").empty())
+    if (!environment("QT_PLUGIN_PATH").empty() ||
+        !environment("QT_QPA_PLATFORM_PLUGIN_PATH").empty())
         return std::nullopt;
     const std::filesystem::path folder =
         std::filesystem::path(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()) /

@@ -9,10 +9,22 @@ namespace {
 
 // Qt's own options that take a value (QGuiApplication and QApplication).
 const std::set<std::string>& qtOptionsWithValue() {
-    static const std::set<std::string> options = {
-        "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
-        "-geometry", "-qwindowtitle", "-title", "-qwindowicon", "-icon", "-style",
-        "-stylesheet", "-session", "-display", "-name", "-qmljsdebugger"};
+    static const std::set<std::string> options = {"-platform",
+                                                  "-platformpluginpath",
+                                                  "-platformtheme",
+                                                  "-plugin",
+                                                  "-qwindowgeometry",
+                                                  "-geometry",
+                                                  "-qwindowtitle",
+                                                  "-title",
+                                                  "-qwindowicon",
+                                                  "-icon",
+                                                  "-style",
+                                                  "-stylesheet",
+                                                  "-session",
+                                                  "-display",
+                                                  "-name",
+                                                  "-qmljsdebugger"};
     return options;
 }
 
@@ -21,7 +33,8 @@ int parseLanguage(const std::string& text) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < 1)
         throw std::invalid_argument("--language expects a whole number from 1 (1 Portuguese, "
-                                    "2 Spanish, 3 English), got \"" + text + "\"");
+                                    "2 Spanish, 3 English), got \"" +
+                                    text + "\"");
     return value;
 }
 

@@ -68,9 +68,10 @@ void createSettingsFile(const std::string& path) {
     const std::string content = "; Settings of vorna-host. Keep this file private (mode 0600).\n"
                                 "[database]\n"
                                 "user=VORNA\n"
-                                "role_password=" + randomPassword() + "\n";
-    const bool written = ::write(fd, content.data(), content.size()) ==
-                         static_cast<ssize_t>(content.size());
+                                "role_password=" +
+                                randomPassword() + "\n";
+    const bool written =
+        ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     ::close(fd);
     if (!written)
         throw std::runtime_error("Cannot write the settings file " + path);

@@ -58,7 +58,8 @@ private:
 } // namespace
 
 std::string dataDirectory() {
-    if (const char* fromEnvironment = std::getenv("VORNA_HOST_DATA"); fromEnvironment && *fromEnvironment)
+    if (const char* fromEnvironment = std::getenv("VORNA_HOST_DATA");
+        fromEnvironment && *fromEnvironment)
         return fromEnvironment;
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&dataDirectory), &info) && info.dli_fname) {

@@ -38,24 +38,24 @@ constexpr const char* kDate = "TRUNC(NVL(:5, SYSDATE))";
 
 // One step: the rules of `level` with the used keys equal to the operation's; `stateless`
 // takes the rules of an optional-state level that name no state.
-std::string step(const std::string& table, const std::string& key, const Level& level,
-                 int order, bool stateless) {
-    std::string sql = "SELECT " + std::to_string(order) + " ORDEM, " +
-                      std::to_string(level.level) + " NIVEL, P." + key + " ID FROM " + table +
+std::string step(const std::string& table, const std::string& key, const Level& level, int order,
+                 bool stateless) {
+    std::string sql = "SELECT " + std::to_string(order) + " ORDEM, " + std::to_string(level.level) +
+                      " NIVEL, P." + key + " ID FROM " + table +
                       " P WHERE P.NIVEL = " + std::to_string(level.level);
     for (size_t k = 0; k < kKeyColumns.size(); ++k) {
         const std::string column = std::string("P.") + kKeyColumns[k];
         // The state is compared as the rules store it: upper case, without blanks.
-        const std::string argument =
-            k == 0 ? "UPPER(TRIM(:1))" : ":" + std::to_string(k + 1);
+        const std::string argument = k == 0 ? "UPPER(TRIM(:1))" : ":" + std::to_string(k + 1);
         if (level.keys[k] == R || (level.keys[k] == O && !stateless))
             sql += " AND " + column + " = " + argument;
         else if (level.keys[k] == O)
             sql += " AND " + column + " IS NULL";
     }
-    sql += std::string(" AND (P.DATA_INICIAL_VIGENCIA IS NULL OR TRUNC(P.DATA_INICIAL_VIGENCIA) <= ") +
-           kDate + ")" + " AND (P.DATA_FINAL_VIGENCIA IS NULL OR TRUNC(P.DATA_FINAL_VIGENCIA) >= " +
-           kDate + ")";
+    sql +=
+        std::string(" AND (P.DATA_INICIAL_VIGENCIA IS NULL OR TRUNC(P.DATA_INICIAL_VIGENCIA) <= ") +
+        kDate + ")" +
+        " AND (P.DATA_FINAL_VIGENCIA IS NULL OR TRUNC(P.DATA_FINAL_VIGENCIA) >= " + kDate + ")";
     return sql;
 }
 
@@ -80,13 +80,20 @@ std::string candidates(const std::string& tax) {
 std::string ruleResolverBody(const std::string& tax) {
     const std::string steps = candidates(tax);
     return "SELECT CASE WHEN COUNT(*) > 1 THEN RAISE_APPLICATION_ERROR(-20101, "
-           "'Mais de uma regra " + tax + " de nível ' || TO_CHAR(MIN(C.NIVEL)) || "
-           "' vale para a operação em ' || TO_CHAR(" + kDate + ", 'DD/MM/YYYY') || "
+           "'Mais de uma regra " +
+           tax +
+           " de nível ' || TO_CHAR(MIN(C.NIVEL)) || "
+           "' vale para a operação em ' || TO_CHAR(" +
+           kDate +
+           ", 'DD/MM/YYYY') || "
            "' (' || TO_CHAR(COUNT(*)) || ' regras, chaves ' || TO_CHAR(MIN(C.ID)) || "
            "CASE WHEN COUNT(*) = 2 THEN ' e ' ELSE ' a ' END || TO_CHAR(MAX(C.ID)) || "
            "'). Corrija as regras em conflito antes de usá-las.') "
-           "ELSE MIN(C.ID) END FROM (" + steps + ") C "
-           "WHERE C.ORDEM = (SELECT MIN(M.ORDEM) FROM (" + steps + ") M)";
+           "ELSE MIN(C.ID) END FROM (" +
+           steps +
+           ") C "
+           "WHERE C.ORDEM = (SELECT MIN(M.ORDEM) FROM (" +
+           steps + ") M)";
 }
 
 void createRuleResolver(engine::Connection& connection) {

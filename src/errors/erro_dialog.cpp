@@ -139,7 +139,9 @@ void TF_Erro::Translate(QObject* sender, const std::exception& error) {
     exec();
 }
 
-void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }
+void TF_Erro::SpeedButton1Click() {
+    done(QDialog::Accepted);
+}
 
 void TF_Erro::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -166,13 +168,17 @@ QString TF_Erro::memoText() const {
 
 void TF_Erro::Copiarinformaestcnicas1Click() {
     const QString text = QStringLiteral("****** Mensagem Exibida ******") + kCrLf + memoText() +
-                         kCrLf + kCrLf + QStringLiteral("****** Mensagem Técnica ******") +
-                         kCrLf + sMensagemTecnica + kCrLf;
+                         kCrLf + kCrLf + QStringLiteral("****** Mensagem Técnica ******") + kCrLf +
+                         sMensagemTecnica + kCrLf;
     QGuiApplication::clipboard()->setText(text);
 }
 
-TF_Erro* F_Erro() { return g_erro; }
+TF_Erro* F_Erro() {
+    return g_erro;
+}
 
-void setF_Erro(TF_Erro* dialog) { g_erro = dialog; }
+void setF_Erro(TF_Erro* dialog) {
+    g_erro = dialog;
+}
 
 } // namespace vorna::errors
