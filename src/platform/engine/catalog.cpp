@@ -49,8 +49,14 @@ void install(Connection& c) {
 
 void createSequence(Connection& c, const std::string& name, std::int64_t startWith,
                     std::int64_t incrementBy) {
-    run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_SEQUENCE(NAME, LAST_VALUE, INCREMENT_BY) VALUES (?1, ?2, ?3)",
-        {Value(name), Value(startWith - incrementBy), Value(incrementBy)});
+    std::int64_t last = 0; // the number before the first, kept until NEXTVAL
+    if (incrementBy == 0 || __builtin_sub_overflow(startWith, incrementBy, &last))
+        throw Error("sequence " + name + ": START WITH " + std::to_string(startWith) +
+                    " INCREMENT BY " + std::to_string(incrementBy) + " cannot be kept");
+    run(c,
+        "INSERT OR REPLACE INTO VORNA_ENGINE_SEQUENCE(NAME, LAST_VALUE, INCREMENT_BY) "
+        "VALUES (?1, ?2, ?3)",
+        {Value(name), Value(last), Value(incrementBy)});
 }
 
 void createRoutine(Connection& c, const std::string& name, RoutineKind kind, int paramCount,

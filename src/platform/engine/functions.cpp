@@ -190,11 +190,39 @@ void sysdate(sqlite3_context* ctx, int, sqlite3_value**) {
     resultText(ctx, session(ctx)->sysdate().toText());
 }
 
+// Why a sequence row gave no next number: it is missing, or its next step would leave the
+// whole numbers (SQLite would turn the sum into an inexact real) or not move at all.
+std::string noNextNumber(sqlite3* db, const std::string& name) {
+    sqlite3_stmt* st = nullptr;
+    std::int64_t increment = 0;
+    bool found = false;
+    if (sqlite3_prepare_v2(db, "SELECT INCREMENT_BY FROM VORNA_ENGINE_SEQUENCE WHERE NAME = ?1", -1,
+                           &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            found = true;
+            increment = sqlite3_column_int64(st, 0);
+        }
+    }
+    sqlite3_finalize(st);
+    if (!found)
+        return "sequence " + name + " does not exist";
+    if (increment == 0)
+        return "ORA-04002: INCREMENT deve ser um inteiro diferente de zero (sequência " + name +
+               ")";
+    return "ORA-08004: a sequência " + name + ".NEXTVAL " +
+           (increment > 0 ? "excede MAXVALUE" : "fica abaixo de MINVALUE") +
+           " e não pode ser instanciada";
+}
+
 void sequenceValue(sqlite3_context* ctx, sqlite3_value** argv, bool next) {
     sqlite3* db = sqlite3_context_db_handle(ctx);
     const std::string name = text(argv[0]);
+    // The advance happens only while the sum stays a whole number: past the largest or the
+    // smallest one the sequence is exhausted, it never wraps or rounds.
     const char* sql = next ? "UPDATE VORNA_ENGINE_SEQUENCE SET LAST_VALUE = LAST_VALUE + "
-                             "INCREMENT_BY WHERE NAME = ?1 RETURNING LAST_VALUE"
+                             "INCREMENT_BY WHERE NAME = ?1 AND INCREMENT_BY <> 0 AND "
+                             "typeof(LAST_VALUE + INCREMENT_BY) = 'integer' RETURNING LAST_VALUE"
                            : "SELECT LAST_VALUE FROM VORNA_ENGINE_SEQUENCE WHERE NAME = ?1";
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
@@ -217,7 +245,9 @@ void sequenceValue(sqlite3_context* ctx, sqlite3_value** argv, bool next) {
         sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
         sqlite3_result_error_code(ctx, rc);
     } else if (!found) {
-        sqlite3_result_error(ctx, ("sequence " + name + " does not exist").c_str(), -1);
+        const std::string why =
+            next ? noNextNumber(db, name) : "sequence " + name + " does not exist";
+        sqlite3_result_error(ctx, why.c_str(), -1);
     } else {
         sqlite3_result_int64(ctx, value);
     }

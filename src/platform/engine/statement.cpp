@@ -290,6 +290,11 @@ struct Statement::State {
                                         -1, &q, nullptr);
             if (rc != SQLITE_OK)
                 throwSqliteError(session->db(), rc);
+            if (t.incrementBy == 0) {
+                sqlite3_finalize(q);
+                throw Error("ORA-04002: INCREMENT deve ser um inteiro diferente de zero em: " +
+                            program->oracleText);
+            }
             std::int64_t last = 0; // the value before the first, kept until NEXTVAL
             if (__builtin_sub_overflow(t.startWith, t.incrementBy, &last)) {
                 sqlite3_finalize(q);

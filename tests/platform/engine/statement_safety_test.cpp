@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace vorna::engine;
 
@@ -191,6 +192,92 @@ TEST_F(StatementSafety, SequenceNumbersOutOfRangeAreNamed) {
     const std::string message =
         errorOf("CREATE SEQUENCE VORNA.SQ_B START WITH -9223372036854775808");
     EXPECT_NE(message.find("VORNA.SQ_B"), std::string::npos) << message;
+}
+
+} // namespace
+
+namespace {
+
+// A sequence at the end of the whole numbers is exhausted: it neither wraps nor rounds, and
+// stays exhausted.
+TEST_F(StatementSafety, ExhaustedSequenceFailsInsteadOfWrapping) {
+    struct Case {
+        const char* create;
+        std::vector<const char*> numbers; // handed out before the end
+        const char* bound;                // named in the error
+    };
+    const Case cases[] = {
+        {"CREATE SEQUENCE VORNA.SQ_E START WITH 9223372036854775807",
+         {"9223372036854775807"},
+         "MAXVALUE"},
+        {"CREATE SEQUENCE VORNA.SQ_E START WITH 9223372036854775790 INCREMENT BY 10",
+         {"9223372036854775790", "9223372036854775800"},
+         "MAXVALUE"},
+        {"CREATE SEQUENCE VORNA.SQ_E START WITH 0 INCREMENT BY 9223372036854775807",
+         {"0", "9223372036854775807"},
+         "MAXVALUE"},
+        {"CREATE SEQUENCE VORNA.SQ_E START WITH -9223372036854775807 INCREMENT BY -1",
+         {"-9223372036854775807", "-9223372036854775808"},
+         "MINVALUE"},
+        {"CREATE SEQUENCE VORNA.SQ_E START WITH -1 INCREMENT BY -9223372036854775808",
+         {"-1"},
+         "MINVALUE"},
+        {"CREATE SEQUENCE VORNA.SQ_E START WITH 0 INCREMENT BY -4611686018427387904",
+         {"0", "-4611686018427387904", "-9223372036854775808"},
+         "MINVALUE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.create);
+        db->execute("DELETE FROM VORNA.T");
+        db->execute("DELETE FROM VORNA_ENGINE_SEQUENCE WHERE NAME = 'VORNA.SQ_E'");
+        db->execute(c.create);
+        for (const char* number : c.numbers)
+            EXPECT_EQ(db->queryValue("select vorna.sq_e.nextval from dual").toText(), number);
+        const std::string last = c.numbers.back();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::string message;
+            try {
+                const Value v = db->queryValue("select vorna.sq_e.nextval from dual");
+                message = "<no error, handed out " + v.toText() + ">";
+            } catch (const Error& e) {
+                message = e.what();
+            }
+            EXPECT_NE(message.find("ORA-08004"), std::string::npos) << message;
+            EXPECT_NE(message.find("VORNA.SQ_E"), std::string::npos) << message;
+            EXPECT_NE(message.find(c.bound), std::string::npos) << message;
+            // In an insert the row goes with the number.
+            const std::string insertError =
+                errorOf("insert into vorna.t (id, nome) values (vorna.sq_e.nextval, 'x')");
+            EXPECT_NE(insertError.find("ORA-08004"), std::string::npos) << insertError;
+            EXPECT_EQ(count(), 0);
+            EXPECT_EQ(db->queryValue("select vorna.sq_e.currval from dual").toText(), last);
+        }
+        EXPECT_FALSE(db->inTransaction());
+    }
+    // A descending sequence from the largest number has no number before its first to keep:
+    // it is refused by name rather than wrapped.
+    const std::string refused =
+        errorOf("CREATE SEQUENCE VORNA.SQ_D START WITH 9223372036854775807 INCREMENT BY -1");
+    EXPECT_NE(refused.find("VORNA.SQ_D"), std::string::npos) << refused;
+    EXPECT_EQ(db->queryValue("select count(*) from vorna_engine_sequence where name = 'VORNA.SQ_D'")
+                  .toInt(),
+              0);
+}
+
+TEST_F(StatementSafety, SequenceThatWouldNotMoveIsRefused) {
+    const std::string message = errorOf("CREATE SEQUENCE VORNA.SQ_Z START WITH 5 INCREMENT BY 0");
+    EXPECT_NE(message.find("ORA-04002"), std::string::npos) << message;
+    EXPECT_THROW(catalog::createSequence(*db, "VORNA.SQ_Z", 5, 0), Error);
+    // A row set by hand to stand still, or left as an inexact number, hands out nothing.
+    db->execute("CREATE SEQUENCE VORNA.SQ_Z START WITH 5");
+    db->execute("UPDATE VORNA_ENGINE_SEQUENCE SET INCREMENT_BY = 0 WHERE NAME = 'VORNA.SQ_Z'");
+    EXPECT_NE(errorOf("select vorna.sq_z.nextval from dual").find("ORA-04002"), std::string::npos);
+    db->execute("UPDATE VORNA_ENGINE_SEQUENCE SET INCREMENT_BY = 1, LAST_VALUE = 1e19 "
+                "WHERE NAME = 'VORNA.SQ_Z'");
+    EXPECT_NE(errorOf("select vorna.sq_z.nextval from dual").find("ORA-08004"), std::string::npos);
+    // Asking for an unknown sequence still says so.
+    EXPECT_NE(errorOf("select vorna.sq_none.nextval from dual").find("does not exist"),
+              std::string::npos);
 }
 
 } // namespace
