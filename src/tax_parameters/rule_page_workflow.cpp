@@ -16,6 +16,9 @@
 #include <QCoreApplication>
 #include <QToolButton>
 
+#include <functional>
+#include <utility>
+
 namespace vorna::tax {
 namespace {
 
@@ -113,9 +116,33 @@ void RulePage::exclui() {
             for (int row : grid_->rowsInGridOrder())
                 if (query_->displayTextAt(row, selIndex) == "1")
                     keys.push_back(query_->valueAt(row, keyIndex));
-            for (const engine::Value& key : keys)
-                if (query_->locate(tax_.keyField, key))
-                    query_->deleteRecord(); // applied and committed by afterDelete
+            // Every marked rule goes in one transaction: a failure deletes none of them.
+            {
+                auto each = std::exchange(query_->afterDelete, nullptr);
+                struct Restore {
+                    dataset::Query& q;
+                    std::function<void(dataset::Query&)> afterDelete;
+                    ~Restore() { q.afterDelete = std::move(afterDelete); }
+                } restore{*query_, std::move(each)};
+                for (const engine::Value& key : keys)
+                    if (query_->locate(tax_.keyField, key))
+                        query_->deleteRecord();
+            }
+            try {
+                aplicaAtualizacoes(false);
+            } catch (...) {
+                // The rules come back into the grid, still marked for the next try.
+                query_->cancelUpdates();
+                for (const engine::Value& key : keys) {
+                    if (!query_->locate(tax_.keyField, key))
+                        continue;
+                    query_->edit();
+                    query_->fieldByName(field::Selecionado).setAsInteger(1);
+                    screen_.selectionOnlyPost() = true;
+                    query_->post();
+                }
+                throw;
+            }
         }
         QCoreApplication::processEvents();
     }
