@@ -76,6 +76,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     searchButton_->setText(QStringLiteral("&Pesquisar"));
     searchButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     searchButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // A speed button: never the focus, so Enter and F3 stay with the field or grid in use.
+    searchButton_->setFocusPolicy(Qt::NoFocus);
     wordRow->addWidget(wordSearch_, 1);
     wordRow->addWidget(searchButton_);
     panelLayout->addLayout(wordRow);

@@ -77,6 +77,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
         button->setObjectName(QString::fromLatin1(name));
         button->setToolTip(hint);
         button->setIcon(style()->standardIcon(icon));
+        button->setFocusPolicy(Qt::NoFocus); // F3, Enter and Esc stay with the control in use
         toolsLayout->addWidget(button);
         connect(button, &QToolButton::clicked, this,
                 [this, tool] { runCommand([&] { applySelectionTool(tool); }); });

@@ -83,6 +83,8 @@ WordSearchDialog::WordSearchDialog(const QString& objectName, const WordSearchVa
         searchButton_->setText(variant_.searchButtonCaption);
         searchButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
         searchButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // A speed button: never the focus, so Enter and F3 stay with the control in use.
+        searchButton_->setFocusPolicy(Qt::NoFocus);
         fields->addWidget(searchButton_);
     }
     if (variant_.searchButtonFollowsWord) {

@@ -139,6 +139,7 @@ void RulePage::buildGrid(const RuleLookups& lookups) {
         definition.caption = c.caption;
         definition.band = bandIndex[static_cast<size_t>(c.band)];
         definition.width = c.width;
+        definition.longestTexts = c.longestTexts;
         definition.editor = editorKind(c.editor);
         definition.editable = c.editable == Editability::Always;
         definition.visible = c.visible;

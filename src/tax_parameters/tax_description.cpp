@@ -51,6 +51,43 @@ std::vector<RuleColumn> auditColumns() {
     };
 }
 
+// The longest value of every column whose values are bounded: dates, date-times, codes, rates
+// (each typed rate at most 100%, a total at most the sum of two) and the base's descriptions, as
+// the query and a new row spell them. The column is never narrower than these.
+void setLongestTexts(TaxDescription& d) {
+    const QString rate = d.tax == Tax::IBS ? "100,0000" : "100,00";
+    const QString total = d.tax == Tax::IBS ? "200,0000" : "200,00";
+    const QStringList states = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
+                                "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
+                                "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+    for (RuleColumn& c : d.columns) {
+        const QString& f = c.field;
+        if (f == "DATA_INICIAL_VIGENCIA" || f == "DATA_FINAL_VIGENCIA")
+            c.longestTexts = {"00/00/0000"};
+        else if (f == "DATA_CRIACAO" || f == "DATA_ALTERACAO")
+            c.longestTexts = {"00/00/0000 00:00:00"};
+        else if (f == "ALIQUOTA_TOTAL" || f == "ALIQUOTA_TOTAL_EFETIVA")
+            c.longestTexts = {total};
+        else if (d.rateFields.contains(f))
+            c.longestTexts = {rate};
+        else if (f == "DESCRICAO_BASE_CALCULO")
+            c.longestTexts = {QStringLiteral("VALOR OPERAÇÃO"), QStringLiteral("Valor Operação"),
+                              "Valor Ad Rem", "Valor ad rem"};
+        else if (f == "UF_DESTINO")
+            c.longestTexts = states;
+        else if (f == "ID_CNAE")
+            c.longestTexts = {"0000-0/00"};
+        else if (f == "CODIGO_NCM")
+            c.longestTexts = {"000000000"}; // an NCM has 8 digits, an NBS 9
+        else if (f == "ID_CCLASSTRIB" || f == "CCLASS_TRIB")
+            c.longestTexts = {"000000"};
+        else if (f == "CODIGO_SIT_TRIBUTARIA_IBSCBS")
+            c.longestTexts = {"000"};
+        else if (f == "NIVEL" && c.name == "NIVEL")
+            c.longestTexts = {"0"};
+    }
+}
+
 TaxDescription makeIbs() {
     TaxDescription d{
         .tax = Tax::IBS,
@@ -133,6 +170,7 @@ TaxDescription makeIbs() {
     d.columns.insert(d.columns.end(), taxColumns.begin(), taxColumns.end());
     const auto audit = auditColumns();
     d.columns.insert(d.columns.end(), audit.begin(), audit.end());
+    setLongestTexts(d);
     return d;
 }
 
@@ -206,6 +244,7 @@ TaxDescription makeCbs() {
     d.columns.insert(d.columns.end(), taxColumns.begin(), taxColumns.end());
     const auto audit = auditColumns();
     d.columns.insert(d.columns.end(), audit.begin(), audit.end());
+    setLongestTexts(d);
     return d;
 }
 

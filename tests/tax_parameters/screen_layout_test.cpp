@@ -184,26 +184,48 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{Tax::IBS, "USUARIO_ALTERACAO", "USUARIO_ALTERACAO", "Usuário", 90, K::None,
                    true}));
 
-// At the screen's own font, dates, rates, codes and the base show whole in their cells (the
-// widths were made for a narrower font); the bands cover their columns.
+// Width a cell needs to show `text` whole at the grid's font.
+int cellWidthFor(ui::BandedGrid* g, const QString& text) {
+    const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    return QFontMetrics(g->font()).horizontalAdvance(text) + margins;
+}
+
+// At the screen's own font, dates, date-times, rates, codes and the base show whole in their
+// cells (the widths were made for a narrower font); the bands cover their columns.
 TEST_F(ScreenLayout, DatesRatesCodesAndTheBaseShowWhole) {
-    host().execute("update vorna_fis.parametros_ibs set data_final_vigencia = to_date('01/06/2026', 'dd/mm/yyyy'), "
-                   "aliquota_uf = 0.1, aliquota_municipio = 88.8888");
-    host().execute("update vorna_fis.parametros_cbs set data_final_vigencia = to_date('01/06/2026', 'dd/mm/yyyy'), "
-                   "aliquota = 0.1");
+    host().execute("update vorna_fis.parametros_ibs set data_final_vigencia = "
+                   "to_date('01/06/2026', 'dd/mm/yyyy'), "
+                   "aliquota_uf = 0.1, aliquota_municipio = 88.8888, "
+                   "data_alteracao = to_date('28/08/2026 18:48:58', 'dd/mm/yyyy hh24:mi:ss')");
+    host().execute("update vorna_fis.parametros_cbs set data_final_vigencia = "
+                   "to_date('01/06/2026', 'dd/mm/yyyy'), "
+                   "aliquota = 0.1, base_calculo = 2, "
+                   "data_alteracao = to_date('28/08/2026 18:48:58', 'dd/mm/yyyy hh24:mi:ss')");
     openScreen();
-    const QStringList fields = {"DATA_INICIAL_VIGENCIA", "DATA_FINAL_VIGENCIA", "ALIQUOTA_UF",
-                                "ALIQUOTA_MUNICIPIO", "ALIQUOTA", "ALIQUOTA_TOTAL",
-                                "ALIQUOTA_REDUCAO", "ALIQUOTA_UF_EFETIVA",
-                                "ALIQUOTA_MUNICIPIO_EFETIVA", "ALIQUOTA_TOTAL_EFETIVA",
-                                "ALIQUOTA_EFETIVA", "CODIGO_NCM", "ID_CNAE", "UF_DESTINO",
-                                "CCLASS_TRIB", "ID_CCLASSTRIB", "CODIGO_SIT_TRIBUTARIA_IBSCBS"};
+    const QStringList fields = {"DATA_INICIAL_VIGENCIA",
+                                "DATA_FINAL_VIGENCIA",
+                                "ALIQUOTA_UF",
+                                "ALIQUOTA_MUNICIPIO",
+                                "ALIQUOTA",
+                                "ALIQUOTA_TOTAL",
+                                "ALIQUOTA_REDUCAO",
+                                "ALIQUOTA_UF_EFETIVA",
+                                "ALIQUOTA_MUNICIPIO_EFETIVA",
+                                "ALIQUOTA_TOTAL_EFETIVA",
+                                "ALIQUOTA_EFETIVA",
+                                "CODIGO_NCM",
+                                "ID_CNAE",
+                                "UF_DESTINO",
+                                "CCLASS_TRIB",
+                                "ID_CCLASSTRIB",
+                                "CODIGO_SIT_TRIBUTARIA_IBSCBS",
+                                "DATA_CRIACAO",
+                                "DATA_ALTERACAO",
+                                "DESCRICAO_BASE_CALCULO"};
     for (Tax t : {Tax::IBS, Tax::CBS}) {
         if (t == Tax::CBS)
             clickTab(1);
         ui::BandedGrid* g = grid(t);
-        const QFontMetrics metrics(g->font());
-        const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
         int checked = 0;
         for (const QString& f : fields) {
             for (ui::GridColumn* c : g->columns()) {
@@ -211,14 +233,62 @@ TEST_F(ScreenLayout, DatesRatesCodesAndTheBaseShowWhole) {
                     continue;
                 for (int row = 0; row < g->rowCount(); ++row) {
                     const QString text = g->displayText(row, c);
-                    EXPECT_LE(metrics.horizontalAdvance(text) + margins, g->columnWidth(c->index()))
+                    EXPECT_LE(cellWidthFor(g, text), g->columnWidth(c->index()))
                         << c->objectName().toStdString() << " row " << row << " \""
                         << text.toStdString() << "\"";
                     ++checked;
                 }
             }
         }
-        EXPECT_GT(checked, 20);
+        EXPECT_GT(checked, 30);
+    }
+}
+
+// The longest value each bounded column can hold, whatever the rows listed now: a date-time
+// with two-digit hours, the highest rates (a total adds two of them), the longest codes and
+// both spellings of the base.
+TEST_F(ScreenLayout, TheLongestValueOfEveryBoundedColumnShowsWhole) {
+    openScreen();
+    struct Longest {
+        Tax tax;
+        const char* column;
+        const char* text;
+    };
+    const Longest cases[] = {
+        {Tax::IBS, "DATA_INICIAL_VIGENCIA", "28/08/2088"},
+        {Tax::CBS, "DATA_FINAL_VIGENCIA", "28/08/2088"},
+        {Tax::IBS, "DATA_CRIACAO", "28/08/2026 18:48:58"},
+        {Tax::IBS, "DATA_ALTERACAO", "28/08/2026 18:48:58"},
+        {Tax::CBS, "DATA_CRIACAO", "28/08/2026 18:48:58"},
+        {Tax::CBS, "DATA_ALTERACAO", "28/08/2026 18:48:58"},
+        {Tax::IBS, "ALIQUOTA_UF", "100,0000"},
+        {Tax::IBS, "ALIQUOTA_MUNICIPIO", "100,0000"},
+        {Tax::IBS, "ALIQUOTA_TOTAL", "200,0000"},
+        {Tax::IBS, "ALIQUOTA_REDUCAO", "100,0000"},
+        {Tax::IBS, "ALIQUOTA_UF_EFETIVA", "100,0000"},
+        {Tax::IBS, "ALIQUOTA_MUNICIPIO_EFETIVA", "100,0000"},
+        {Tax::IBS, "ALIQUOTA_TOTAL_EFETIVA", "200,0000"},
+        {Tax::CBS, "ALIQUOTA", "100,00"},
+        {Tax::CBS, "ALIQUOTA_REDUCAO", "100,00"},
+        {Tax::CBS, "ALIQUOTA_EFETIVA", "100,00"},
+        {Tax::IBS, "DESCRICAO_BASE_CALCULO", "VALOR OPERAÇÃO"},
+        {Tax::IBS, "DESCRICAO_BASE_CALCULO", "Valor Operação"},
+        {Tax::IBS, "DESCRICAO_BASE_CALCULO", "Valor Ad Rem"},
+        {Tax::CBS, "DESCRICAO_BASE_CALCULO", "VALOR OPERAÇÃO"},
+        {Tax::IBS, "UF_DESTINO", "MG"},
+        {Tax::IBS, "ID_CNAE", "8888-8/88"},
+        {Tax::IBS, "ID_CLASSIFICACAO_FISCAL", "188888888"},
+        {Tax::CBS, "ID_CLASSIFICACAO_FISCAL", "188888888"},
+        {Tax::IBS, "ID_CCLASSTRIB", "888888"},
+        {Tax::IBS, "CODIGO_SIT_TRIBUTARIA_IBSCBS", "888"},
+        {Tax::IBS, "NIVEL", "6"},
+    };
+    for (const Longest& c : cases) {
+        ui::GridColumn* col = column(c.tax, c.column);
+        ASSERT_NE(col, nullptr);
+        ui::BandedGrid* g = grid(c.tax);
+        EXPECT_LE(cellWidthFor(g, QString::fromUtf8(c.text)), g->columnWidth(col->index()))
+            << col->objectName().toStdString() << " \"" << c.text << "\"";
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -134,8 +135,8 @@ GridColumn* BandedGrid::addColumn(const GridColumnSpec& definition) {
     const int logical = column->index();
     d->header->setSectionBand(logical, definition.band);
     d->header->setSectionColor(logical, definition.headerColor);
-    if (definition.width > 0)
-        QTableView::setColumnWidth(logical, scaledWidth(definition.width, font()));
+    if (definition.width > 0 || !definition.longestTexts.isEmpty())
+        QTableView::setColumnWidth(logical, shownWidth(definition));
     setColumnHidden(logical, !definition.visible);
     relayoutColumns();
     return column;
@@ -226,7 +227,29 @@ void BandedGrid::setColumnWidth(GridColumn* column, int width) {
     if (!column)
         return;
     column->spec_.width = width;
-    QTableView::setColumnWidth(column->index(), scaledWidth(width, font()));
+    QTableView::setColumnWidth(column->index(), shownWidth(column->spec_));
+}
+
+// The width given, scaled to the grid's font, and never less than the longest text the column
+// can show with the cell's margins.
+int BandedGrid::shownWidth(const GridColumnSpec& definition) const {
+    int width = definition.width > 0 ? scaledWidth(definition.width, font())
+                                     : horizontalHeader()->defaultSectionSize();
+    if (definition.longestTexts.isEmpty())
+        return width;
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    for (const QString& text : definition.longestTexts)
+        width = std::max(width, widestTextWidth(text, font()) + margins);
+    return width;
+}
+
+void BandedGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() != QEvent::FontChange && event->type() != QEvent::StyleChange)
+        return;
+    for (GridColumn* column : d->columns)
+        if (column->spec_.width > 0 || !column->spec_.longestTexts.isEmpty())
+            QTableView::setColumnWidth(column->index(), shownWidth(column->spec_));
 }
 
 // ----- focus

@@ -136,6 +136,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Private;
@@ -146,6 +147,7 @@ private:
     bool queryIsEditing() const;
     void dropEditorAfterEditing();
     void relayoutColumns();
+    int shownWidth(const GridColumnSpec& definition) const;
     void fireButtonClick(GridColumn* column, int row);
     bool isFixedColumn(int logical) const;
     void paintFixedBand(QPainter& painter);

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -60,6 +61,9 @@ struct GridColumnSpec {
     QString caption;
     int band = -1;     // index returned by BandedGrid::addBand; -1 puts it under no band
     int width = 0;     // pixels; 0 keeps the grid's default
+    // The longest texts the column can show (a digit stands for any digit): the column is never
+    // narrower than these at the grid's font, so a date or code is not cut.
+    QStringList longestTexts;
     GridEditorKind editor = GridEditorKind::None;
     bool editable = false;
     bool visible = true;

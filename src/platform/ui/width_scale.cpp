@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,19 @@ int scaledWidth(int nominalPixels, const QFont& font) {
     if (nominalPixels <= 0)
         return nominalPixels;
     return int(std::ceil(nominalPixels * widthScale(font)));
+}
+
+int widestTextWidth(const QString& text, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    QChar widestDigit = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = QChar(digit);
+    QString drawn = text;
+    for (QChar& c : drawn)
+        if (c.isDigit())
+            c = widestDigit;
+    return int(std::ceil(metrics.horizontalAdvance(drawn)));
 }
 
 } // namespace vorna::ui

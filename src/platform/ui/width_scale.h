@@ -5,6 +5,7 @@
 #pragma once
 
 class QFont;
+class QString;
 
 namespace vorna::ui {
 
@@ -13,5 +14,9 @@ inline constexpr double kNominalCharWidth = 5.0;
 
 double widthScale(const QFont& font);
 int scaledWidth(int nominalPixels, const QFont& font);
+
+// Pixels that `text` takes at this font with every digit drawn as the font's widest one, so that
+// "00/00/0000" stands for any date.
+int widestTextWidth(const QString& text, const QFont& font);
 
 } // namespace vorna::ui
