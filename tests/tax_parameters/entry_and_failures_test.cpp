@@ -1,9 +1,11 @@
-// The entry point with its clock check, and the failures of a save: a locked database, a
-// missing sequence.
+// The entry point with its clock check and an unreadable server date, the failures of a save (a
+// locked database, a missing sequence) and a delete the database refuses half-way.
 #include "screen_driver.h"
 
 #include "platform/dataset/database.h"
+#include "platform/dataset/update_sql.h"
 #include "platform/engine/catalog.h"
+#include "tax_parameters/wait_panel.h"
 
 #include <QDateTime>
 #include <QThread>
@@ -82,6 +84,31 @@ TEST_F(EntryPoint, NonModalFormsAccumulateWhateverTheClock) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// The server date cannot be read (the session lost DUAL): the error reaches the error handler
+// once, and the screen is neither shown nor refused with the clock warning, modal or not.
+TEST_F(EntryPoint, UnreadableServerDateIsReportedAndNothingIsShown) {
+    host().execute("drop table dual");
+    for (bool modal : {true, false}) {
+        errors.clear();
+        QStringList dialogs;
+        auto watch = whenModal(
+            [&](QWidget* w) {
+                dialogs << (w->objectName() + ": " + messageBoxText(w));
+                w->close();
+            },
+            300);
+        ui::guarded([&] { tax::abreParametros(modal); });   // as the exported entry point runs it
+        QTest::qWaitFor([&] { return watch->finished(); }); // no watch outlives the case
+        QPointer<tax::TF_ParametrosIBS_CBS_IS> created = tax::F_ParametrosIBS_CBS_IS;
+        opened << created;
+        EXPECT_TRUE(dialogs.isEmpty()) << modal << " " << dialogs.join("; ").toStdString();
+        ASSERT_EQ(errors.size(), 1) << modal;
+        EXPECT_TRUE(errors.first().contains("DUAL")) << errors.first().toStdString();
+        ASSERT_FALSE(created.isNull()) << modal; // kept hidden until the module is released
+        EXPECT_FALSE(created->isVisible()) << modal;
+    }
+}
+
 class SaveFailures : public ScreenTest {
 protected:
     TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
@@ -135,6 +162,69 @@ TEST_F(SaveFailures, MissingSequenceLeavesTheNewRowForCancel) {
     click("Btb_CancelarIBS");
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
     EXPECT_EQ(query(Tax::IBS)->recordCount(), 4);
+}
+
+// Three marked rules, the database refusing to delete the second (as a host trigger would):
+// none is deleted, the database's own message is the one shown, the three stay listed and
+// marked, and neither a later save nor a later delete finds a deletion left behind.
+TEST_F(SaveFailures, DeleteRefusedOnTheSecondOfThreeDeletesNoneAndSaysWhy) {
+    openScreen();
+    for (int row : {0, 1, 3}) { // rules 4, 3 and 1
+        grid(Tax::IBS)->setFocusedRow(row);
+        focusCell(Tax::IBS, "SELECIONADO");
+        QTest::keyClick(grid(Tax::IBS), Qt::Key_Space);
+    }
+    ASSERT_EQ(form->contaMarcados(), 3);
+    auto* update = form->findChild<dataset::UpdateSql*>("Upd_IBS");
+    ASSERT_NE(update, nullptr);
+    const QStringList deleteSql = update->deleteSql;
+    const QString refusal = QStringLiteral("A regra 3 está em uso e não pode ser excluída.");
+    update->deleteSql =
+        deleteSql +
+        QStringList{"   and decode(:old_id_parametros_ibs, 3, raise_application_error(-20001, '" +
+                    refusal + "'), 1) = 1"};
+
+    auto log = answerMessageBoxes({"Sim"});
+    click("Btn_ExcluirIBS");
+    EXPECT_EQ(log->texts,
+              QStringList{QStringLiteral("Deseja realmente excluir os registros selecionados?")});
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(refusal)) << errors.first().toStdString();
+    EXPECT_FALSE(errors.first().contains("failed", Qt::CaseInsensitive))
+        << errors.first().toStdString();
+    EXPECT_EQ(count("vorna_fis.parametros_ibs"), 4);
+    EXPECT_FALSE(database->inTransaction());
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(query(Tax::IBS)->recordCount(), 4);
+    EXPECT_EQ(form->contaMarcados(), 3);
+    EXPECT_FALSE(form->Pn_StatusMensagem->isVisible());
+    EXPECT_TRUE(button("Btn_ExcluirIBS")->isEnabled());
+
+    // A save of another rule writes only what the user changed (and reads the rules again,
+    // which clears the marks).
+    update->deleteSql = deleteSql;
+    errors.clear();
+    grid(Tax::IBS)->setFocusedRow(2); // rule 2
+    click("Btn_ModificaIBS");
+    typeIntoCell(Tax::IBS, "ALIQUOTA_MUNICIPIO", "3");
+    click("Btn_GravarIBS");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(count("vorna_fis.parametros_ibs"), 4);
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2 and aliquota_municipio = 3"),
+              1);
+
+    // Once the database allows it, the same Delete removes exactly the three marked rules.
+    for (int row : {0, 1, 3}) {
+        grid(Tax::IBS)->setFocusedRow(row);
+        focusCell(Tax::IBS, "SELECIONADO");
+        QTest::keyClick(grid(Tax::IBS), Qt::Key_Space);
+    }
+    ASSERT_EQ(form->contaMarcados(), 3);
+    log = answerMessageBoxes({"Sim"});
+    click("Btn_ExcluirIBS");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(count("vorna_fis.parametros_ibs"), 1);
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2"), 1);
 }
 
 } // namespace
