@@ -97,15 +97,18 @@ std::string ruleResolverBody(const std::string& tax) {
 }
 
 void createRuleResolver(engine::Connection& connection) {
-    // The state levels use the index on (NIVEL, UF_DESTINO); these serve the levels without a
-    // state.
+    // One index per shape of look-up, so that each level reads only the rules with its keys
+    // (the listing's index on (NIVEL, UF_DESTINO) alone reads every rule of a state).
+    const char* shapes[][2] = {{"UCA", "NIVEL, UF_DESTINO, ID_CLASSIFICACAO_FISCAL, ID_CNAE"},
+                               {"UA", "NIVEL, UF_DESTINO, ID_CNAE"},
+                               {"CA", "NIVEL, ID_CLASSIFICACAO_FISCAL, ID_CNAE"},
+                               {"A", "NIVEL, ID_CNAE"}};
     for (const char* tax : {"IBS", "CBS"}) {
         const std::string table = std::string("VORNA_FIS.PARAMETROS_") + tax;
-        connection.execute("CREATE INDEX IF NOT EXISTS VORNA_FIS.IX_PARAMETROS_" +
-                           std::string(tax) + "_CLASSIF ON " + table +
-                           " (NIVEL, ID_CLASSIFICACAO_FISCAL, ID_CNAE)");
-        connection.execute("CREATE INDEX IF NOT EXISTS VORNA_FIS.IX_PARAMETROS_" +
-                           std::string(tax) + "_CNAE ON " + table + " (NIVEL, ID_CNAE)");
+        for (const auto& [suffix, columns] : shapes)
+            connection.execute("CREATE INDEX IF NOT EXISTS VORNA_FIS.IX_PARAMETROS_" +
+                               std::string(tax) + "_REGRA_" + suffix + " ON " + table + " (" +
+                               columns + ")");
         engine::catalog::createRoutine(connection, std::string("VORNA_FIS.PKG_REGRAS.REGRA_") + tax,
                                        engine::catalog::RoutineKind::Function, 5,
                                        ruleResolverBody(tax));
