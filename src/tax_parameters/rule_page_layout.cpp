@@ -7,6 +7,7 @@
 #include "platform/dataset/update_sql.h"
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/module_application.h"
+#include "tax_parameters/rule_export_menu.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -100,6 +101,7 @@ RulePage::RulePage(const TaxDescription& tax, RuleScreen& screen, const RuleLook
     grid_->setObjectName(tax.viewName);
     gridLayout->addWidget(grid_);
     buildGrid(lookups);
+    installRuleExportMenu(*this);
     top->addWidget(gridBox, 1);
 
     auto* side = new QWidget(this);

@@ -146,15 +146,22 @@ int BandedReport::print(QPagedPaintDevice& device) {
 
     drawBand(header, 0);
     double y = header.heightMm;
-    const int rows = pipeline_ && pipeline_->isActive() ? pipeline_->recordCount() : 0;
+    const bool fromTexts = static_cast<bool>(textRows_.text);
+    const int rows = fromTexts ? textRows_.count
+                     : pipeline_ && pipeline_->isActive() ? pipeline_->recordCount()
+                                                          : 0;
     for (int row = 0; row < rows; ++row) {
         std::vector<QString> texts;
         double lineHeight = detail.heightMm;
         for (const auto& e : detail.elements) {
             QString text = e.text;
             if (e.kind == ElementKind::Field || e.kind == ElementKind::Memo) {
-                const int column = pipeline_->fieldIndex(e.text);
-                text = column < 0 ? QString() : valueText(pipeline_->valueAt(row, column));
+                if (fromTexts) {
+                    text = textRows_.text(row, e.text);
+                } else {
+                    const int column = pipeline_->fieldIndex(e.text);
+                    text = column < 0 ? QString() : valueText(pipeline_->valueAt(row, column));
+                }
             }
             if (e.kind == ElementKind::Memo)
                 lineHeight = std::max(lineHeight, e.boxMm.y() + out.memoHeightMm(e, text));

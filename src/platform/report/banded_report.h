@@ -62,6 +62,15 @@ public:
     void setPipeline(dataset::Query* query) { pipeline_ = query; }
     dataset::Query* pipeline() const { return pipeline_; }
 
+    // Rows given as texts instead of a query (a grid's rows as it shows them): each Field and
+    // Memo element of the detail asks for the text of its field in the row. Takes the
+    // pipeline's place while set.
+    struct TextRows {
+        int count = 0;
+        std::function<QString(int row, const QString& field)> text;
+    };
+    void setTextRows(TextRows rows) { textRows_ = std::move(rows); }
+
     // Runs before every printing (fills placeholders).
     std::function<void()> beforePrint;
 
@@ -80,6 +89,7 @@ public:
 
 private:
     dataset::Query* pipeline_ = nullptr;
+    TextRows textRows_;
 };
 
 } // namespace vorna::report

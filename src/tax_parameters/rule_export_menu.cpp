@@ -1,0 +1,179 @@
+#include "tax_parameters/rule_export_menu.h"
+
+#include "platform/ui/banded_grid.h"
+#include "platform/ui/banded_grid_column.h"
+#include "platform/ui/module_application.h"
+#include "tax_parameters/rule_page.h"
+#include "tax_parameters/rule_pdf_export.h"
+#include "platform/dataset/query.h"
+#include "session/helper_routines.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <memory>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+namespace vorna::tax {
+namespace {
+
+// Below this many rows an export ends before a progress window would be worth showing.
+constexpr int kRowsWorthProgress = 2000;
+
+QString askFile(QWidget* parent, const QString& title, const QString& filter,
+                const QString& suffix, const QString& suggested) {
+    QFileDialog dialog(parent, title, QDir::homePath(), filter);
+    dialog.setObjectName("Dlg_Exportar");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setLabelText(QFileDialog::Accept, "Salvar");
+    dialog.setLabelText(QFileDialog::Reject, "Cancelar");
+    dialog.setLabelText(QFileDialog::FileName, "Nome do arquivo:");
+    dialog.setLabelText(QFileDialog::FileType, "Tipo:");
+    dialog.setLabelText(QFileDialog::LookIn, "Salvar em:");
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+} // namespace
+
+CsvSource gridTable(RulePage& page) {
+    ui::BandedGrid* grid = page.grid();
+    grid->commitOpenEditor();
+    QList<ui::GridColumn*> columns;
+    for (ui::GridColumn* column : grid->columns())
+        if (column->isVisible() && !column->caption().isEmpty())
+            columns << column;
+    CsvSource source;
+    for (ui::GridColumn* column : columns) {
+        const bool repeated =
+            std::count_if(columns.begin(), columns.end(), [&](ui::GridColumn* other) {
+                return other->caption() == column->caption();
+            }) > 1;
+        QString caption = column->caption();
+        const int band = column->definition().band;
+        if (repeated && band >= 0)
+            caption += " (" + grid->band(band).caption + ")";
+        source.header << caption;
+    }
+    source.rowCount = grid->rowCount();
+    source.row = [grid, columns](int row) {
+        QStringList texts;
+        texts.reserve(columns.size());
+        for (ui::GridColumn* column : columns)
+            texts << grid->displayText(row, column);
+        return texts;
+    };
+    return source;
+}
+
+void exportarCsv(RulePage& page) {
+    const QString path =
+        askFile(&page, "Exportar para CSV", "Arquivos CSV (*.csv)", "csv",
+                QString("regras_%1.csv").arg(page.tax().name.toLower()));
+    if (path.isEmpty())
+        return;
+    const CsvSource source = gridTable(page);
+    std::unique_ptr<QProgressDialog> progress;
+    if (source.rowCount >= kRowsWorthProgress) {
+        progress = std::make_unique<QProgressDialog>(
+            QString("Exportando as regras %1...").arg(page.tax().name), "Cancelar", 0,
+            source.rowCount, &page);
+        progress->setObjectName("Dlg_ExportandoRegras");
+        progress->setWindowTitle("Exportar para CSV");
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(300);
+    }
+    const ExportOutcome outcome = writeCsv(path, source, [&](int written, int) {
+        if (!progress)
+            return true;
+        progress->setValue(written);
+        QApplication::processEvents();
+        return !progress->wasCanceled();
+    });
+    if (progress)
+        progress->reset();
+    if (outcome == ExportOutcome::Written)
+        QMessageBox::information(&page, "Exportar para CSV",
+                                 QString("%1 regras exportadas para %2.")
+                                     .arg(source.rowCount)
+                                     .arg(QDir::toNativeSeparators(path)));
+}
+
+namespace {
+
+QString companyName() {
+    dataset::Query query;
+    query.setDatabaseName("Data_Base");
+    query.setSql(QStringList{"select e.razao_social from vorna_fis.empresa e",
+                             " where e.codigo_empresa = :codigo_empresa"});
+    query.setParam("CODIGO_EMPRESA", session::CodigoEmpresaAtual());
+    query.open();
+    const QString name = query.isEmpty() ? QString() : query.fieldByName("RAZAO_SOCIAL").asString();
+    query.close();
+    return name;
+}
+
+} // namespace
+
+void exportarPdf(RulePage& page) {
+    const QString path =
+        askFile(&page, "Exportar para PDF", "Arquivos PDF (*.pdf)", "pdf",
+                QString("regras_%1.pdf").arg(page.tax().name.toLower()));
+    if (path.isEmpty())
+        return;
+    ui::BandedGrid* grid = page.grid();
+    RuleListing listing;
+    listing.company = companyName();
+    listing.taxName = page.tax().name;
+    listing.printedAt = session::DataHoraServidor();
+    listing.table = gridTable(page);
+    for (ui::GridColumn* column : grid->columns())
+        if (column->isVisible() && !column->caption().isEmpty())
+            listing.columnWidths.push_back(std::max(column->definition().width, 20));
+    const QString expiredColumn = page.tax().viewName + field::Expirada;
+    listing.expired = [grid, expiredColumn](int row) {
+        return grid->displayText(row, expiredColumn).trimmed() == "1";
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int pages = 0;
+    try {
+        pages = writeRulePdf(path, listing);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    QMessageBox::information(&page, "Exportar para PDF",
+                             QString("%1 regras exportadas para %2 (%3 páginas).")
+                                 .arg(listing.table.rowCount)
+                                 .arg(QDir::toNativeSeparators(path))
+                                 .arg(pages));
+}
+
+void installRuleExportMenu(RulePage& page) {
+    ui::BandedGrid* grid = page.grid();
+    auto* menu = new QMenu(grid);
+    menu->setObjectName(page.tax().viewName + "_MenuExportar");
+    QAction* csv = menu->addAction("Exportar para CSV...");
+    csv->setObjectName("Act_ExportarCSV" + page.tax().name);
+    QObject::connect(csv, &QAction::triggered, &page,
+                     [&page] { ui::guarded([&page] { exportarCsv(page); }); });
+    QAction* pdf = menu->addAction("Exportar para PDF...");
+    pdf->setObjectName("Act_ExportarPDF" + page.tax().name);
+    QObject::connect(pdf, &QAction::triggered, &page,
+                     [&page] { ui::guarded([&page] { exportarPdf(page); }); });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, grid, [grid, menu](QPoint at) {
+        ui::guarded([&] { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    });
+}
+
+} // namespace vorna::tax
