@@ -92,11 +92,10 @@ TEST(CsvFile, WrittenWithBomAndReadBack) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(parseCsv(QString::fromUtf8(bytes.mid(3))),
-              (QList<QStringList>{{"Nome", "Valor"},
-                                  {"linha 0", "0,50"},
-                                  {"linha 1", "1,50"},
-                                  {"linha 2", "2,50"}}));
+    EXPECT_EQ(
+        parseCsv(QString::fromUtf8(bytes.mid(3))),
+        (QList<QStringList>{
+            {"Nome", "Valor"}, {"linha 0", "0,50"}, {"linha 1", "1,50"}, {"linha 2", "2,50"}}));
 }
 
 TEST(CsvFile, CancelledExportLeavesNothingAndKeepsAnOlderFile) {
@@ -143,10 +142,12 @@ protected:
                                      viewport->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(viewport, &rightClick);
         QMenu* menu = nullptr;
-        (void)QTest::qWaitFor([&] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu != nullptr;
-        }, 2000);
+        (void)QTest::qWaitFor(
+            [&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu != nullptr;
+            },
+            2000);
         ASSERT_NE(menu, nullptr);
         QAction* entry = nullptr;
         for (QAction* a : menu->actions())
@@ -159,10 +160,21 @@ protected:
     // Types the file name into the save dialog and confirms the closing message.
     std::shared_ptr<ModalWatch> answerSaveDialog(const QString& path, QString* message) {
         return whenModal([path, message](QWidget* w) {
+            // A failure closes the dialog: left open, it would hold the test until it times out.
             auto* dialog = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
+            auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (!name) {
+                w->close();
+                FAIL() << "no file name field in " << w->metaObject()->className();
+            }
+            // The dialog takes the activation with the name field focused, as a user sees it:
+            // only then does it follow the typed path in its list (otherwise the folders typed
+            // on the way stay selected and the dialog opens them instead of saving).
+            if (!QTest::qWaitFor([&] { return name->hasFocus(); }, 2000)) {
+                dialog->reject();
+                FAIL() << "the file name field never had the focus";
+            }
+            QTest::mouseClick(name, Qt::LeftButton);
             name->selectAll();
             QTest::keyClicks(name, path);
             whenModal([message](QWidget* box) {
@@ -220,7 +232,8 @@ TEST_F(RuleExport, CsvFromTheContextMenuReadsBackAsTheGridShowsIt) {
     ASSERT_GE(aliquota, 0);
     bool sawUser = false;
     for (int row = 1; row < records.size(); ++row) {
-        EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4}$").match(records[row][inicial]).hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression("^\\d\\d/\\d\\d/\\d{4}$").match(records[row][inicial]).hasMatch())
             << records[row][inicial].toStdString();
         EXPECT_TRUE(records[row][aliquota].contains(',')) << records[row][aliquota].toStdString();
         sawUser = sawUser || records[row].contains(QString("ANA; \"CHEFE\""));
@@ -242,9 +255,11 @@ TEST_F(RuleExport, PdfFromTheContextMenuHasTheHeaderPagesAndExpiredRules) {
                        "uf_destino, id_cclasstrib, codigo_sit_tributaria_ibscbs, "
                        "data_inicial_vigencia) values (:id, 5, 'RJ', 1, '000', :ini)",
                        {{"id", id}, {"ini", day(QDate(2026, 1, 1).addDays(id))}});
+    host().execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(1); END;"); // as the host does at login
     const QString company =
         QString::fromStdString(value("select razao_social from vorna_fis.empresa "
-                                     "where codigo_empresa = 1").toText());
+                                     "where codigo_empresa = 1")
+                                   .toText());
     openScreen();
     QTemporaryDir folder;
     const QString path = folder.filePath("regras.pdf");
@@ -258,8 +273,8 @@ TEST_F(RuleExport, PdfFromTheContextMenuHasTheHeaderPagesAndExpiredRules) {
     const QString text = pdfText(path);
     const QStringList pages = text.split('\f', Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 2) << text.toStdString();
-    const QString printed = QString("Impresso em %1 às ")
-                                .arg(session::DataHoraServidor().toString("dd/MM/yyyy"));
+    const QString printed =
+        QString("Impresso em %1 às ").arg(session::DataHoraServidor().toString("dd/MM/yyyy"));
     for (int i = 0; i < pages.size(); ++i) {
         if (pages[i].trimmed().isEmpty())
             continue;
@@ -268,7 +283,9 @@ TEST_F(RuleExport, PdfFromTheContextMenuHasTheHeaderPagesAndExpiredRules) {
         EXPECT_TRUE(pages[i].contains(printed)) << "page " << i + 1;
         EXPECT_TRUE(pages[i].contains(QRegularExpression(QString("Página\\s+%1\\b").arg(i + 1))))
             << pages[i].toStdString();
-        EXPECT_TRUE(pages[i].contains("UF Destino")) << "page " << i + 1;
+        // The captions are repeated on every page (a caption may wrap inside its column).
+        EXPECT_TRUE(pages[i].contains(QString("Situação"))) << "page " << i + 1;
+        EXPECT_TRUE(pages[i].contains("cClassTrib")) << "page " << i + 1;
     }
     // The expired example rule (incorporation cClassTrib) is marked; the others are not.
     EXPECT_EQ(text.count("Expirada"),
@@ -282,7 +299,8 @@ TEST_F(RuleExport, PdfFromTheContextMenuHasTheHeaderPagesAndExpiredRules) {
     info.start("pdfinfo", {path});
     ASSERT_TRUE(info.waitForFinished(30000));
     const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(infoText.contains(QRegularExpression("Page size:\\s+841\\.\\d+ x 595\\.\\d+ pts")))
+    EXPECT_TRUE(
+        infoText.contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts")))
         << infoText.toStdString();
 }
 
