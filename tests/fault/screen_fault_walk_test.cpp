@@ -24,6 +24,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <iostream>
+#include <set>
 
 namespace vorna::testing {
 namespace {
@@ -264,6 +266,11 @@ const WritePath kPaths[] = {
      }},
 };
 
+// Rules whose key the sequence has not passed yet: the next new rule would take it again.
+const char* const kKeysAhead =
+    "select count(*) from vorna_fis.parametros_ibs where id_parametros_ibs > (select last_value "
+    "from vorna_engine_sequence where name = 'VORNA_FIS.SQ_PARAMETROS_IBS')";
+
 TEST_P(ScreenFaultWalk, EveryWriteIsWholeOrAbsentAndFailuresAreShown) {
     const bool persistent = GetParam();
     for (const WritePath& p : kPaths) {
@@ -284,6 +291,7 @@ TEST_P(ScreenFaultWalk, EveryWriteIsWholeOrAbsentAndFailuresAreShown) {
         ASSERT_GT(operations, 0);
 
         WalkTally tally;
+        std::set<std::string> shown; // what the user was told, once each
         for (const long n : walkPoints(operations)) {
             SCOPED_TRACE("fault at operation " + std::to_string(n) + " of " +
                          std::to_string(operations));
@@ -300,9 +308,11 @@ TEST_P(ScreenFaultWalk, EveryWriteIsWholeOrAbsentAndFailuresAreShown) {
                 << describe(outcome) << "; errors: " << errors.join(" / ").toStdString()
                 << "; stray messages: " << stray.join(" / ").toStdString();
             EXPECT_FALSE(database->inTransaction());
+            EXPECT_EQ(stateOf(path(), kKeysAhead), "0\n") << "a key will be handed out twice";
             if (faults == 0)
                 continue;
             if (!reportedSuccess) {
+                shown.insert(errors.join(" / ").toStdString());
                 p.pendingKept(*this);
                 // The user tries again, and this time it works.
                 errors.clear();
@@ -310,10 +320,13 @@ TEST_P(ScreenFaultWalk, EveryWriteIsWholeOrAbsentAndFailuresAreShown) {
                 p.again(*this);
                 EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
                 EXPECT_EQ(stateOf(path(), p.state), after);
+                EXPECT_EQ(stateOf(path(), kKeysAhead), "0\n");
             }
         }
         tally.print(std::string("screen, ") + p.name +
                     (persistent ? ", faults from then on" : ", one fault"));
+        for (const std::string& message : shown)
+            std::cout << "  shown: " << message << std::endl;
         EXPECT_GT(tally.faults, 0);
         EXPECT_EQ(tally.partial + tally.lost + tally.misreported, 0);
     }
