@@ -8,7 +8,8 @@ packages=(cmake ninja-build g++ pkg-config
           libsqlite3-dev sqlite3 libgmp-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
           poppler-utils fonts-liberation fonts-dejavu-core
           tigervnc-standalone-server tigervnc-tools nettle-dev
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          dpkg-dev lintian appstream desktop-file-utils help2man)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

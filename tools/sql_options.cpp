@@ -81,6 +81,8 @@ SqlOptions parseSqlOptions(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h")
             options.help = true;
+        else if (argument == "--version")
+            options.version = true;
         else if (argument == "--db")
             options.database = valueOf(i);
         else if (argument == "--user")
@@ -96,7 +98,7 @@ SqlOptions parseSqlOptions(const std::vector<std::string>& arguments) {
         else
             statements.push_back(argument);
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (options.database.empty())
         throw std::invalid_argument("missing --db FILE");
@@ -132,18 +134,27 @@ std::string readStatement(const std::string& file, std::istream& standardInput) 
 }
 
 const char* sqlUsage() {
-    return "Usage: vorna-sql --db FILE [--user NAME] [--bind NAME[:TYPE]=VALUE]...\n"
-           "                 (STATEMENT | --file FILE | -)\n"
+    return "Usage: vorna-sql --db FILE [OPTION]... (STATEMENT | --file FILE | -)\n"
            "Runs one Oracle-dialect statement on the host database in its own session and\n"
            "commits it.\n"
+           "\n"
+           "Options:\n"
            "  --db FILE     the database file (must exist)\n"
            "  --file FILE   read the statement from FILE; \"-\" reads it from standard input\n"
            "  --user NAME   the database user that USER returns (default: VORNA)\n"
-           "  --bind ...    a value for :NAME; TYPE is text (default), int, float,\n"
-           "                date (YYYY-MM-DD) or datetime (YYYY-MM-DD HH:MM:SS);\n"
+           "  --bind NAME[:TYPE]=VALUE\n"
+           "                a value for :NAME, may be repeated; TYPE is text (default), int,\n"
+           "                float, date (YYYY-MM-DD) or datetime (YYYY-MM-DD HH:MM:SS);\n"
            "                an empty VALUE binds a NULL of that type\n"
+           "  --help        print this help and exit\n"
+           "  --version     print the version and exit\n"
+           "\n"
            "A query prints a header line of column names, then one line per row, tab-separated;\n"
-           "NULL prints as empty. On failure the message goes to standard error, exit status 1.\n";
+           "NULL prints as empty.\n"
+           "\n"
+           "Exit status:\n"
+           " 0  success\n"
+           " 1  the statement failed or an option is wrong (message on standard error)\n";
 }
 
 } // namespace vorna::tools

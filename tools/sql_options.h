@@ -24,6 +24,7 @@ struct SqlOptions {
     // than a command line can hold.
     std::optional<std::string> statementFile;
     bool help = false;
+    bool version = false; // --version
 };
 
 // Parses the arguments after the program name; throws std::invalid_argument with a message

@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
             std::cout << tools::sqlUsage();
             return 0;
         }
+        if (options.version) {
+            std::cout << "vorna-sql " VORNA_VERSION "\n";
+            return 0;
+        }
         return run(options);
     } catch (const std::invalid_argument& error) {
         std::cerr << "vorna-sql: " << error.what() << "\n\n" << tools::sqlUsage();

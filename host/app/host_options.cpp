@@ -52,6 +52,8 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h")
             options.help = true;
+        else if (argument == "--version")
+            options.version = true;
         else if (argument == "--db")
             options.database = valueOf(i);
         else if (argument == "--init")
@@ -86,11 +88,11 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
 }
 
 const char* hostUsage() {
-    return "Usage: vorna-host [--db FILE] [--init] [--user NAME] [--language N]\n"
-           "                  [--modal | --non-modal] [--screenshot FILE] [--module FILE]\n"
-           "                  [Qt options such as -platform xcb]\n"
+    return "Usage: vorna-host [OPTION]... [Qt options such as -platform xcb]\n"
            "Stand-in host application: creates the host database on first use, hands the\n"
            "session over and opens the IBS/CBS/IS parameter screen of the module.\n"
+           "\n"
+           "Options:\n"
            "  --db FILE          database file (default: $XDG_DATA_HOME/vorna/vorna.db,\n"
            "                     i.e. ~/.local/share/vorna/vorna.db)\n"
            "  --init             create the database if it is missing, then exit\n"
@@ -100,11 +102,19 @@ const char* hostUsage() {
            "  --modal            open the screen modally (the module checks the clocks)\n"
            "  --non-modal        open it non-modally and run the event loop (default)\n"
            "  --screenshot FILE  render the opened screen to a PNG without a display and exit\n"
-           "  --module FILE      the module library (default: libparametros_ibs_cbs_is.so\n"
-           "                     beside vorna-host)\n"
+           "  --module FILE      the module library (default: libparametros_ibs_cbs_is.so.1\n"
+           "                     beside vorna-host, else in the installed plug-in folder)\n"
+           "  --help             print this help and exit\n"
+           "  --version          print the version and exit\n"
+           "\n"
            "Settings (database user, role password): $XDG_CONFIG_HOME/vorna/host.ini, created\n"
            "with mode 0600 and a random role password on first use; $VORNA_HOST_CONFIG\n"
-           "names another file.\n";
+           "names another file.\n"
+           "\n"
+           "Exit status:\n"
+           " 0  success\n"
+           " 1  an error (the message goes to standard error)\n"
+           " 2  a bad option\n";
 }
 
 } // namespace vorna::host

@@ -17,6 +17,7 @@ struct HostOptions {
     std::optional<std::string> screenshot; // --screenshot FILE
     std::optional<std::string> module;   // --module FILE; default: beside the executable
     bool help = false;
+    bool version = false;                // --version
     std::optional<std::string> qtPlatform; // the value of Qt's -platform, if given
 };
 

@@ -119,6 +119,10 @@ int main(int argc, char** argv) {
         std::cout << host::hostUsage();
         return 0;
     }
+    if (options.version) {
+        std::cout << "vorna-host " VORNA_VERSION "\n";
+        return 0;
+    }
 
     try {
         const host::HostSettings settings = host::loadOrCreateSettings(host::settingsPath());

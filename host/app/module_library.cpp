@@ -48,7 +48,13 @@ std::string defaultModulePath() {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path folder = error ? std::filesystem::current_path() : executable.parent_path();
-    return (folder / "libparametros_ibs_cbs_is.so").string();
+    const std::filesystem::path beside = folder / VORNA_MODULE_FILE_NAME;
+    const std::filesystem::path installed =
+        (folder / VORNA_MODULE_DIR_FROM_BINDIR / VORNA_MODULE_FILE_NAME).lexically_normal();
+    std::error_code ignored;
+    if (!std::filesystem::exists(beside, ignored) && std::filesystem::exists(installed, ignored))
+        return installed.string();
+    return beside.string();
 }
 
 } // namespace vorna::host

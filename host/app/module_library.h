@@ -28,7 +28,8 @@ private:
     LibExitFunction libExit_ = nullptr;
 };
 
-// libparametros_ibs_cbs_is.so in the folder of the running executable.
+// The module (by its SONAME, libparametros_ibs_cbs_is.so.N) in the folder of the running
+// executable, as in the build folder; else in the installed plug-in folder relative to it.
 std::string defaultModulePath();
 
 } // namespace vorna::host

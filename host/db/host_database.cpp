@@ -63,9 +63,11 @@ std::string dataDirectory() {
         return fromEnvironment;
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&dataDirectory), &info) && info.dli_fname) {
-        const auto beside = std::filesystem::path(info.dli_fname).parent_path() / "hostdata";
-        if (holdsReferenceFiles(beside))
-            return beside.string();
+        const auto folder = std::filesystem::path(info.dli_fname).parent_path();
+        // The build folder first, then the installed data folder.
+        for (const auto& candidate : {folder / "hostdata", folder / VORNA_HOST_DATA_FROM_LIBRARY})
+            if (holdsReferenceFiles(candidate))
+                return candidate.lexically_normal().string();
     }
     return VORNA_HOST_DATA_SOURCE_DIR;
 }

@@ -39,7 +39,8 @@ std::unique_ptr<engine::Connection> createFile(const std::string& path,
 bool isCreated(engine::Connection& connection);
 
 // Folder of the reference files: $VORNA_HOST_DATA when set, else "hostdata" beside this
-// library, else the source tree's host/data.
+// library (the build), else the installed data folder relative to this library, else the
+// source tree's host/data.
 std::string dataDirectory();
 
 // The company that the examples and a new host session work with.

@@ -30,6 +30,16 @@ TEST(HostOptionsParsing, ReadsEveryOptionAndSkipsQtOnes) {
     EXPECT_EQ(options.qtPlatform, "vnc:size=1280x800");
 }
 
+TEST(HostOptionsParsing, HelpAndVersionAreTheirOwnRequests) {
+    EXPECT_FALSE(parseHostOptions({}).version);
+    const HostOptions version = parseHostOptions({"--version"});
+    EXPECT_TRUE(version.version);
+    EXPECT_FALSE(version.help);
+    const HostOptions help = parseHostOptions({"--help"});
+    EXPECT_TRUE(help.help);
+    EXPECT_FALSE(help.version);
+}
+
 TEST(HostOptionsParsing, RejectsBadOptions) {
     for (const Arguments& arguments :
          {Arguments{"--modal", "--non-modal"}, Arguments{"--language", "x"},

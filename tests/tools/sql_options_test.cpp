@@ -61,6 +61,16 @@ TEST(SqlOptionsParsing, DefaultUser) {
     EXPECT_EQ(parseSqlOptions({"--db", "x.db", "select 1 from dual"}).user, kDefaultUser);
 }
 
+TEST(SqlOptionsParsing, HelpAndVersionNeedNoDatabaseNorStatement) {
+    const SqlOptions version = parseSqlOptions({"--version"});
+    EXPECT_TRUE(version.version);
+    EXPECT_FALSE(version.help);
+    const SqlOptions help = parseSqlOptions({"--help"});
+    EXPECT_TRUE(help.help);
+    EXPECT_FALSE(help.version);
+    EXPECT_FALSE(parseSqlOptions({"--db", "x.db", "select 1 from dual"}).version);
+}
+
 TEST(SqlOptionsParsing, RejectsBadCommandLines) {
     using Arguments = std::vector<std::string>;
     for (const Arguments& arguments :
