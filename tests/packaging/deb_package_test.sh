@@ -23,10 +23,11 @@ echo "$deb"
 echo "== control fields"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6printsupport6 libqt6core6 libsqlite3-0 libgmp10 qt6-qpa-plugins fonts-dejavu-core; do
+for needed in libqt6widgets6 libqt6printsupport6 libqt6core6 libsqlite3-0 libgmp10 fonts-dejavu-core; do
   grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed"
 done
 grep -q "vorna" <<<"$depends" && fail "Depends names a private library: $depends"
+grep -q "qt6-translations-l10n" <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks qt6-translations-l10n"
 
 echo "== contents"
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
