@@ -4,6 +4,9 @@
 # there first.
 include(GNUInstallDirs)
 
+# The name of the launcher, its icon and its metainfo; the windows of vorna-host carry it.
+set(VORNA_APP_ID br.com.vorna.ParametrosIbsCbsIs)
+
 # The module and the private shared libraries: a plug-in folder of our own, not a public
 # library folder, so no other package links them by accident.
 # On Debian it sits under the architecture's library folder, also for a prefix other than /usr

@@ -11,6 +11,7 @@
 #include "db/host_database.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 
 #include <algorithm>
@@ -150,6 +151,9 @@ int main(int argc, char** argv) {
 
         // Created first: the module uses the host's application object.
         QApplication application(argc, argv);
+        // The desktop matches the windows with the installed launcher (its name and icon).
+        QGuiApplication::setDesktopFileName(QStringLiteral(VORNA_DESKTOP_ID));
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VORNA_DESKTOP_ID)));
         return runModule(options, databasePath, user, settings);
     } catch (const std::exception& error) {
         std::cerr << "vorna-host: " << error.what() << '\n';

@@ -86,8 +86,8 @@ for program in vorna-host vorna-sql; do
   for option in $options; do
     grep -qF -- "$option" <<<"$page" || fail "$program.1 lacks $option"
   done
-  for section in FILES EXAMPLES "EXIT STATUS\|Exit status"; do
-    grep -q "^\.SH.*\($section\)" <<<"$page" || grep -qi "$section" <<<"$page" || fail "$program.1 lacks $section"
+  for heading in '^\.SH OPTIONS$' '^\.SH FILES$' '^\.SH EXAMPLES$' '^\.SS "Exit status:"$'; do
+    grep -q "$heading" <<<"$page" || fail "$program.1 lacks the heading $heading"
   done
 done
 
