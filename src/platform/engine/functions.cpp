@@ -354,16 +354,10 @@ void routineFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i)
         args.push_back(fromSqliteValue(argv[i]));
     try {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, name->c_str(), -1, SQLITE_TRANSIENT);
-        std::string body;
-        if (sqlite3_step(st) == SQLITE_ROW)
-            body = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-        if (body.empty())
+        std::shared_ptr<Program> body = s->functionProgram(*name);
+        if (!body)
             return sqlite3_result_error(ctx, ("function " + *name + " does not exist").c_str(), -1);
-        setResult(ctx, s->runFunctionBody(*name, body, args));
+        setResult(ctx, s->runFunctionBody(*name, std::move(body), args));
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }

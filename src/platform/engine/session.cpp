@@ -111,6 +111,9 @@ std::shared_ptr<Program> Session::program(std::string_view oracleText) {
 void Session::forgetPrograms() {
     sqlite3_finalize(sysdateOffset_);
     sysdateOffset_ = nullptr;
+    sqlite3_finalize(routineBody_);
+    routineBody_ = nullptr;
+    functionPrograms_.clear();
     for (auto& [text, p] : programs_)
         if (p->cached && !p->inUse) {
             sqlite3_finalize(p->cached);
@@ -189,10 +192,43 @@ void bindArgs(Statement& st, const std::vector<Value>& args) {
 }
 } // namespace
 
-Value Session::runFunctionBody(const std::string& name, const std::string& body,
+std::shared_ptr<Program> Session::functionProgram(const std::string& upperName) {
+    if (!routineBody_ &&
+        sqlite3_prepare_v2(db_, "SELECT BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", -1,
+                           &routineBody_, nullptr) != SQLITE_OK) {
+        routineBody_ = nullptr; // no catalog yet
+        return nullptr;
+    }
+    struct Reset {
+        sqlite3_stmt* st;
+        ~Reset() {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } reset{routineBody_};
+    sqlite3_bind_text(routineBody_, 1, upperName.data(), static_cast<int>(upperName.size()),
+                      SQLITE_STATIC);
+    const int rc = sqlite3_step(routineBody_);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE)
+            throwSqliteError(db_, rc);
+        return nullptr;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(routineBody_, 0));
+    const std::string_view body(text ? text : "",
+                                static_cast<size_t>(sqlite3_column_bytes(routineBody_, 0)));
+    if (body.empty())
+        return nullptr;
+    std::shared_ptr<Program>& known = functionPrograms_[upperName];
+    if (!known || known->oracleText != body)
+        known = program(body);
+    return known;
+}
+
+Value Session::runFunctionBody(const std::string& name, std::shared_ptr<Program> body,
                                const std::vector<Value>& args) {
     RoutineDepth depth(*this, name);
-    Statement st(this, program(body));
+    Statement st(this, std::move(body));
     bindArgs(st, args);
     if (!st.step())
         return Value();

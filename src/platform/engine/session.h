@@ -51,9 +51,14 @@ public:
     // Current server time: the local clock shifted by the database's offset setting.
     DateTime sysdate();
 
+    // The translated body of a stored function, nullptr when there is none. The body is read
+    // on every call (another connection may have replaced it) with a statement kept prepared;
+    // its translation is reused while the text is the same.
+    std::shared_ptr<Program> functionProgram(const std::string& upperName);
+
     // Runs an Oracle text on this handle with positional binds :1..:n (routine bodies).
     // `name` is the routine's, for the message when calls nest deeper than kMaxRoutineDepth.
-    Value runFunctionBody(const std::string& name, const std::string& body,
+    Value runFunctionBody(const std::string& name, std::shared_ptr<Program> body,
                           const std::vector<Value>& args);
     void runProcedureBody(const std::string& name, const std::string& body,
                           const std::vector<Value>& args);
@@ -67,6 +72,8 @@ private:
     sqlite3* db_;
     sqlite3_stmt* sysdateOffset_ = nullptr; // read once per statement execution: kept prepared
     std::unordered_map<std::string, std::shared_ptr<Program>> programs_;
+    sqlite3_stmt* routineBody_ = nullptr; // kept prepared like sysdateOffset_
+    std::unordered_map<std::string, std::shared_ptr<Program>> functionPrograms_; // by name
     std::set<std::string> routines_;
     bool routinesLoaded_ = false;
     int routineDepth_ = 0;

@@ -49,6 +49,22 @@ TEST_F(Connections, AdoptedHandleIsPreparedOnceAndNeverClosed) {
     EXPECT_EQ(sqlite3_close(raw), SQLITE_OK);
 }
 
+TEST_F(Connections, AFunctionReplacedElsewhereRunsItsNewBodyAtTheNextCall) {
+    auto caller = Connection::open(path);
+    auto other = Connection::open(path);
+    catalog::createRoutine(*other, "VORNA.DOBRO", catalog::RoutineKind::Function, 1,
+                           "SELECT :1 * 2 FROM DUAL");
+    const std::string call = "select vorna.dobro(id) from vorna.t";
+    caller->execute("insert into vorna.t values (21)");
+    EXPECT_EQ(caller->queryValue(call).toText(), "42");
+    EXPECT_EQ(caller->queryValue(call).toText(), "42"); // the kept translation
+    catalog::createRoutine(*other, "VORNA.DOBRO", catalog::RoutineKind::Function, 1,
+                           "SELECT :1 * 2 + 1 FROM DUAL");
+    EXPECT_EQ(caller->queryValue(call).toText(), "43");
+    other->execute("delete from vorna_engine_routine where name = 'VORNA.DOBRO'");
+    EXPECT_THROW(caller->queryValue(call), Error);
+}
+
 TEST_F(Connections, RollbackUndoesAndCommitKeeps) {
     auto db = Connection::open(path);
     db->begin();
