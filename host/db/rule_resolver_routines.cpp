@@ -3,7 +3,8 @@
 // have is NULL and matches no level that uses it.
 //
 // Every level is one indexed look-up of the rules of that level whose used keys equal the
-// operation's and whose validity contains the date; the lowest step that finds a rule wins.
+// operation's and whose validity contains the date; the first step that finds a rule wins and
+// the steps after it are not run.
 // The state of CBS level 6 is optional: a rule for the operation's state comes before the
 // rule without one, so they are two steps. Two rules found at the winning step break the
 // uniqueness the conflict check keeps: the function raises an error naming them instead of
@@ -36,13 +37,22 @@ const std::vector<Level> kCbsLevels = {{1, {R, R, R, R}}, {2, {R, N, R, R}}, {3,
 
 constexpr const char* kDate = "TRUNC(NVL(:5, SYSDATE))";
 
-// One step: the rules of `level` with the used keys equal to the operation's; `stateless`
-// takes the rules of an optional-state level that name no state.
-std::string step(const std::string& table, const std::string& key, const Level& level, int order,
-                 bool stateless) {
-    std::string sql = "SELECT " + std::to_string(order) + " ORDEM, " + std::to_string(level.level) +
-                      " NIVEL, P." + key + " ID FROM " + table +
-                      " P WHERE P.NIVEL = " + std::to_string(level.level);
+// One step as a value: the key of the rule of `level` whose used keys equal the operation's
+// and whose validity contains the date, NULL when there is none; two or more break the
+// uniqueness the conflict check keeps and raise an error naming them. `stateless` takes the
+// rules of an optional-state level that name no state.
+std::string step(const std::string& tax, const Level& level, bool stateless) {
+    const std::string key = "P.ID_PARAMETROS_" + tax;
+    const std::string number = std::to_string(level.level);
+    std::string sql =
+        "(SELECT CASE WHEN COUNT(*) > 1 THEN RAISE_APPLICATION_ERROR(-20101, "
+        "'Mais de uma regra " +
+        tax + " de nível " + number + " vale para a operação em ' || TO_CHAR(" + kDate +
+        ", 'DD/MM/YYYY') || ' (' || TO_CHAR(COUNT(*)) || ' regras, chaves ' || "
+        "TO_CHAR(MIN(" +
+        key + ")) || CASE WHEN COUNT(*) = 2 THEN ' e ' ELSE ' a ' END || TO_CHAR(MAX(" + key +
+        ")) || '). Corrija as regras em conflito antes de usá-las.') ELSE MIN(" + key +
+        ") END FROM VORNA_FIS.PARAMETROS_" + tax + " P WHERE P.NIVEL = " + number;
     for (size_t k = 0; k < kKeyColumns.size(); ++k) {
         const std::string column = std::string("P.") + kKeyColumns[k];
         // The state is compared as the rules store it: upper case, without blanks.
@@ -55,45 +65,25 @@ std::string step(const std::string& table, const std::string& key, const Level& 
     sql +=
         std::string(" AND (P.DATA_INICIAL_VIGENCIA IS NULL OR TRUNC(P.DATA_INICIAL_VIGENCIA) <= ") +
         kDate + ")" +
-        " AND (P.DATA_FINAL_VIGENCIA IS NULL OR TRUNC(P.DATA_FINAL_VIGENCIA) >= " + kDate + ")";
-    return sql;
-}
-
-std::string candidates(const std::string& tax) {
-    const std::string table = "VORNA_FIS.PARAMETROS_" + tax;
-    const std::string key = "ID_PARAMETROS_" + tax;
-    std::string sql;
-    int order = 0;
-    for (const Level& level : tax == "IBS" ? kIbsLevels : kCbsLevels) {
-        const bool optionalState = level.keys[0] == O;
-        for (bool stateless : {false, true}) {
-            if (stateless && !optionalState)
-                continue;
-            sql += (sql.empty() ? "" : " UNION ALL ") + step(table, key, level, ++order, stateless);
-        }
-    }
+        " AND (P.DATA_FINAL_VIGENCIA IS NULL OR TRUNC(P.DATA_FINAL_VIGENCIA) >= " + kDate + "))";
     return sql;
 }
 
 } // namespace
 
+// COALESCE stops at the first step that finds a rule: the levels below the winner are not
+// looked at.
 std::string ruleResolverBody(const std::string& tax) {
-    const std::string steps = candidates(tax);
-    return "SELECT CASE WHEN COUNT(*) > 1 THEN RAISE_APPLICATION_ERROR(-20101, "
-           "'Mais de uma regra " +
-           tax +
-           " de nível ' || TO_CHAR(MIN(C.NIVEL)) || "
-           "' vale para a operação em ' || TO_CHAR(" +
-           kDate +
-           ", 'DD/MM/YYYY') || "
-           "' (' || TO_CHAR(COUNT(*)) || ' regras, chaves ' || TO_CHAR(MIN(C.ID)) || "
-           "CASE WHEN COUNT(*) = 2 THEN ' e ' ELSE ' a ' END || TO_CHAR(MAX(C.ID)) || "
-           "'). Corrija as regras em conflito antes de usá-las.') "
-           "ELSE MIN(C.ID) END FROM (" +
-           steps +
-           ") C "
-           "WHERE C.ORDEM = (SELECT MIN(M.ORDEM) FROM (" +
-           steps + ") M)";
+    std::string steps;
+    for (const Level& level : tax == "IBS" ? kIbsLevels : kCbsLevels) {
+        const bool optionalState = level.keys[0] == O;
+        for (bool stateless : {false, true}) {
+            if (stateless && !optionalState)
+                continue;
+            steps += (steps.empty() ? "" : ", ") + step(tax, level, stateless);
+        }
+    }
+    return "SELECT COALESCE(" + steps + ") FROM DUAL";
 }
 
 void createRuleResolver(engine::Connection& connection) {
