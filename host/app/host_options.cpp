@@ -70,6 +70,15 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
             options.screenshot = valueOf(i);
         else if (argument == "--module")
             options.module = valueOf(i);
+        else if (argument == "--import") {
+            // Every following argument up to the next option is a file.
+            while (i + 1 < arguments.size() && !arguments[i + 1].empty() &&
+                   arguments[i + 1][0] != '-')
+                options.importFiles.push_back(arguments[++i]);
+            if (options.importFiles.empty())
+                throw std::invalid_argument("--import expects one or more files");
+        } else if (argument == "--dry-run")
+            options.dryRun = true;
         else if (qtOptionsWithValue().contains(argument)) {
             const std::string& value = valueOf(i);
             if (argument == "-platform")
@@ -82,6 +91,12 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
     if (modalGiven && nonModalGiven)
         throw std::invalid_argument("--modal and --non-modal exclude each other");
     options.modal = modalGiven;
+    if (options.dryRun && options.importFiles.empty())
+        throw std::invalid_argument("--dry-run goes with --import");
+    if (!options.importFiles.empty() &&
+        (options.initOnly || options.screenshot || modalGiven || nonModalGiven))
+        throw std::invalid_argument(
+            "--import runs alone: not with --init, --screenshot, --modal or --non-modal");
     if (options.user && options.user->empty())
         throw std::invalid_argument("--user must not be empty");
     return options;
@@ -89,6 +104,7 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
 
 const char* hostUsage() {
     return "Usage: vorna-host [OPTION]... [Qt options such as -platform xcb]\n"
+           "       vorna-host [--db FILE] --import FILE... [--dry-run]\n"
            "Stand-in host application: creates the host database on first use, hands the\n"
            "session over and opens the IBS/CBS/IS parameter screen of the module.\n"
            "\n"
@@ -104,6 +120,11 @@ const char* hostUsage() {
            "  --screenshot FILE  render the opened screen to a PNG without a display and exit\n"
            "  --module FILE      the module library (default: libparametros_ibs_cbs_is.so.1\n"
            "                     beside vorna-host, else in the installed plug-in folder)\n"
+           "  --import FILE...   merge new versions of the official tables (cClassTrib/CST,\n"
+           "                     NCM, NBS, CNAE, IBGE municipalities; the kind is read from\n"
+           "                     the content) into the existing database in one transaction,\n"
+           "                     printing what changes; codes no longer listed are ended\n"
+           "  --dry-run          with --import: print what would change, write nothing\n"
            "  --help             print this help and exit\n"
            "  --version          print the version and exit\n"
            "\n"

@@ -19,6 +19,8 @@ struct HostOptions {
     bool help = false;
     bool version = false;                // --version
     std::optional<std::string> qtPlatform; // the value of Qt's -platform, if given
+    std::vector<std::string> importFiles;  // --import FILE...: official tables to merge in
+    bool dryRun = false;                   // --dry-run: report the import's drift only
 };
 
 // Throws std::invalid_argument with a message for the user.

@@ -2,6 +2,7 @@
 // its own session, leaves the hand-over rows, loads the module and opens its screen.
 #include "display_check.h"
 #include "file_privacy.h"
+#include "host_import.h"
 #include "host_options.h"
 #include "host_session.h"
 #include "host_settings.h"
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
             options.database ? *options.database : host::defaultDatabasePath();
         const std::string user = options.user ? *options.user : settings.user;
 
+        if (!options.importFiles.empty())
+            return host::runImport(options, databasePath, user, settings, std::cout, std::cerr);
         ensureDatabase(databasePath, settings);
         warnAboutFilesOpenToOthers(host::databaseFiles(databasePath));
         if (options.initOnly) {

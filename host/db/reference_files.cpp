@@ -87,9 +87,9 @@ struct TsvLine {
     std::string name;
 };
 
-std::vector<TsvLine> readTsv(const std::string& path) {
+std::vector<TsvLine> readTsv(const QByteArray& content, const std::string& path) {
     std::vector<TsvLine> lines;
-    const QList<QByteArray> rows = readWhole(path).split('\n');
+    const QList<QByteArray> rows = content.split('\n');
     for (const QByteArray& row : rows) {
         const QList<QByteArray> fields = row.split('\t');
         if (fields.size() < 4)
@@ -115,9 +115,17 @@ std::string ufOf(int ufCode, const std::string& path) {
 
 } // namespace
 
+bool knownStateCode(int code) {
+    return ufAbbreviations().contains(code);
+}
+
 std::vector<StateRow> readStates(const std::string& municipalitiesTsv) {
+    return stateRows(readWhole(municipalitiesTsv), municipalitiesTsv);
+}
+
+std::vector<StateRow> stateRows(const QByteArray& content, const std::string& municipalitiesTsv) {
     std::map<int, StateRow> states;
-    for (const TsvLine& line : readTsv(municipalitiesTsv))
+    for (const TsvLine& line : readTsv(content, municipalitiesTsv))
         states.try_emplace(line.ufCode,
                            StateRow{line.ufCode, ufOf(line.ufCode, municipalitiesTsv), line.ufName});
     std::vector<StateRow> rows;
@@ -127,9 +135,14 @@ std::vector<StateRow> readStates(const std::string& municipalitiesTsv) {
 }
 
 std::vector<MunicipalityRow> readMunicipalities(const std::string& municipalitiesTsv) {
+    return municipalityRows(readWhole(municipalitiesTsv), municipalitiesTsv);
+}
+
+std::vector<MunicipalityRow> municipalityRows(const QByteArray& content,
+                                              const std::string& municipalitiesTsv) {
     // The source lists each municipality several times; the code identifies it.
     std::map<int, MunicipalityRow> municipalities;
-    for (const TsvLine& line : readTsv(municipalitiesTsv))
+    for (const TsvLine& line : readTsv(content, municipalitiesTsv))
         municipalities.try_emplace(
             line.municipalityCode,
             MunicipalityRow{line.municipalityCode, ufOf(line.ufCode, municipalitiesTsv), line.name});
@@ -140,8 +153,12 @@ std::vector<MunicipalityRow> readMunicipalities(const std::string& municipalitie
 }
 
 std::vector<CnaeRow> readCnae(const std::string& cnaeJson) {
+    return cnaeRows(readJson(cnaeJson));
+}
+
+std::vector<CnaeRow> cnaeRows(const QJsonDocument& document) {
     std::vector<CnaeRow> rows;
-    for (const QJsonValue& entry : readJson(cnaeJson).array()) {
+    for (const QJsonValue& entry : document.array()) {
         const QJsonObject object = entry.toObject();
         CnaeRow row;
         row.id = std::stoll(digitsOf(text(object.value("id"))));
@@ -155,8 +172,12 @@ std::vector<CnaeRow> readCnae(const std::string& cnaeJson) {
 }
 
 std::vector<ClassificationRow> readNcm(const std::string& ncmJson) {
+    return ncmRows(readJson(ncmJson));
+}
+
+std::vector<ClassificationRow> ncmRows(const QJsonDocument& document) {
     std::vector<ClassificationRow> rows;
-    const QJsonArray entries = readJson(ncmJson).object().value("Nomenclaturas").toArray();
+    const QJsonArray entries = document.object().value("Nomenclaturas").toArray();
     for (const QJsonValue& entry : entries) {
         const QJsonObject object = entry.toObject();
         const std::string dotted = text(object.value("Codigo"));
@@ -176,10 +197,14 @@ std::vector<ClassificationRow> readNcm(const std::string& ncmJson) {
 }
 
 std::vector<ClassificationRow> readNbs(const std::string& nbsJson) {
+    return nbsRows(readJson(nbsJson));
+}
+
+std::vector<ClassificationRow> nbsRows(const QJsonDocument& document) {
     std::vector<ClassificationRow> rows;
     std::set<long long> seen;
     static const QRegularExpression itemShape(QStringLiteral("^\\d\\.\\d{4}\\.\\d{2}\\.\\d{2}$"));
-    for (const QJsonValue& entry : readJson(nbsJson).array()) {
+    for (const QJsonValue& entry : document.array()) {
         const QJsonObject object = entry.toObject();
         const QString code = object.value("NBS").toString().trimmed();
         if (!itemShape.match(code).hasMatch())
@@ -197,8 +222,12 @@ std::vector<ClassificationRow> readNbs(const std::string& nbsJson) {
 }
 
 CstTable readCstTable(const std::string& cclasstribJson) {
+    return cstTableRows(readJson(cclasstribJson));
+}
+
+CstTable cstTableRows(const QJsonDocument& document) {
     CstTable table;
-    for (const QJsonValue& entry : readJson(cclasstribJson).array()) {
+    for (const QJsonValue& entry : document.array()) {
         const QJsonObject cst = entry.toObject();
         CstRow cstRow;
         cstRow.code = text(cst.value("Cst"));

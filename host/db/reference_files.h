@@ -4,6 +4,9 @@
 // the database is reference_loader's job.
 #pragma once
 
+#include <QByteArray>
+#include <QJsonDocument>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,6 +79,18 @@ std::vector<CnaeRow> readCnae(const std::string& cnaeJson);
 std::vector<ClassificationRow> readNcm(const std::string& ncmJson);
 std::vector<ClassificationRow> readNbs(const std::string& nbsJson);
 CstTable readCstTable(const std::string& cclasstribJson);
+
+// The same readers on content already read (and, for JSON, parsed); `name` names the source in
+// errors. The import checks a file's shape before it hands the content to these.
+std::vector<StateRow> stateRows(const QByteArray& tsv, const std::string& name);
+std::vector<MunicipalityRow> municipalityRows(const QByteArray& tsv, const std::string& name);
+std::vector<CnaeRow> cnaeRows(const QJsonDocument& document);
+std::vector<ClassificationRow> ncmRows(const QJsonDocument& document);
+std::vector<ClassificationRow> nbsRows(const QJsonDocument& document);
+CstTable cstTableRows(const QJsonDocument& document);
+
+// Whether `code` is one of IBGE's two-digit codes of the federative units.
+bool knownStateCode(int code);
 
 // File names inside the data folder.
 inline constexpr const char* kMunicipalitiesFile = "municipios_ibge.tsv";

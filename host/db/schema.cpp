@@ -45,7 +45,8 @@ constexpr std::array kStatements = {
         UF              VARCHAR2(2),
         ID_CIDADE       NUMBER))"),
 
-    // Reference tables.
+    // Reference tables. A code that a newer official table no longer lists keeps its row (rules
+    // may point at it) and gets an end of validity: FIM_VIGENCIA where the table has no other.
     std::string_view(R"(CREATE TABLE VORNA_MAT.ESTADO (
         UF           VARCHAR2(2) NOT NULL PRIMARY KEY,
         NOME         VARCHAR2(60) NOT NULL,
@@ -54,14 +55,16 @@ constexpr std::array kStatements = {
         ID_CIDADE  NUMBER NOT NULL PRIMARY KEY,
         DESCRICAO  VARCHAR2(100) NOT NULL,
         UF         VARCHAR2(2) NOT NULL,
-        CODIGO     VARCHAR2(7)))"),
+        CODIGO     VARCHAR2(7),
+        FIM_VIGENCIA DATE))"),
     std::string_view("CREATE INDEX VORNA_FIN.IX_CIDADE_UF ON VORNA_FIN.CIDADE (UF, DESCRICAO)"),
     std::string_view(R"(CREATE TABLE VORNA_VEN.CNAE (
         ID_CNAE      NUMBER NOT NULL PRIMARY KEY,
         CODIGO_CNAE  VARCHAR2(9) NOT NULL,
         DESCRICAO    VARCHAR2(400) NOT NULL,
         SECAO        VARCHAR2(1),
-        DIVISAO      VARCHAR2(2)))"),
+        DIVISAO      VARCHAR2(2),
+        FIM_VIGENCIA DATE))"),
     std::string_view(R"(CREATE TABLE VORNA_FIS.CLASSIFICACAO_FISCAL (
         ID_CLASSIFICACAO_FISCAL  NUMBER NOT NULL PRIMARY KEY,
         CODIGO_CLASSIFICACAO     VARCHAR2(20),

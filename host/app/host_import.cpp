@@ -1,0 +1,46 @@
+#include "host_import.h"
+
+#include "host_session.h"
+
+#include "db/host_database.h"
+#include "db/reference_import.h"
+
+#include <filesystem>
+
+namespace vorna::host {
+
+int runImport(const HostOptions& options, const std::string& databasePath, const std::string& user,
+              const HostSettings& settings, std::ostream& out, std::ostream& err) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(databasePath, ignored)) {
+        err << "vorna-host: o banco de dados " << databasePath
+            << " não existe; crie-o com vorna-host --init antes de importar tabelas.\n";
+        return 1;
+    }
+    try {
+        std::unique_ptr<engine::Connection> connection;
+        if (options.dryRun) {
+            connection = engine::Connection::openReadOnly(databasePath);
+            if (!hostdb::isCreated(*connection)) {
+                err << "vorna-host: " << databasePath << " não é um banco de dados do host.\n";
+                return 1;
+            }
+            connection->setUser(user);
+        } else {
+            connection = openHostSession(databasePath, user, settings);
+        }
+        hostdb::ImportOptions importOptions;
+        importOptions.dryRun = options.dryRun;
+        const hostdb::ImportResult result =
+            hostdb::importReferenceFiles(*connection, options.importFiles, importOptions);
+        hostdb::printImportReport(out, result);
+        return 0;
+    } catch (const hostdb::import::ImportError& error) {
+        err << "vorna-host: " << error.what() << '\n';
+    } catch (const std::exception& error) {
+        err << "vorna-host: a importação falhou e nada foi gravado: " << error.what() << '\n';
+    }
+    return 1;
+}
+
+} // namespace vorna::host
