@@ -59,6 +59,7 @@ TableDrift compareTable(const OfficialTable& table, const StoredRows& stored,
     TableDrift drift;
     drift.shape = &shape;
     drift.endDay = endDay;
+    drift.storedCount = stored.size();
     const int endField = *shape.endColumn ? fieldIndex(shape, shape.endColumn) : -1;
 
     std::unordered_set<std::string> published;

@@ -52,6 +52,7 @@ struct TableDrift {
     std::vector<ChangedRow> changed;
     std::vector<EndedRow> ended;
     engine::DateTime endDay; // the last day of validity of the ended codes
+    std::size_t storedCount = 0; // codes the host table held for this table before
 };
 
 // Compares a published table with the stored rows. `usedKeys` holds every key of the host

@@ -50,6 +50,11 @@ void printTable(std::ostream& out, const TableDrift& drift, const std::string& p
         << "): " << counted(drift.added.size(), "incluído", "incluídos") << ", "
         << counted(drift.changed.size(), "alterado", "alterados") << ", "
         << counted(drift.ended.size(), "encerrado", "encerrados") << '\n';
+    // A cut or partial download reads as a valid table that ends most codes.
+    if (drift.storedCount >= 20 && drift.ended.size() * 2 > drift.storedCount)
+        out << "  Atenção: a nova tabela encerra " << drift.ended.size() << " dos "
+            << drift.storedCount << " códigos de " << shape.name
+            << " guardados; confira se o arquivo está completo.\n";
     for (const AddedRow& row : drift.added)
         out << "  Incluído " << row.code << ": " << shown(described.kind, row.values[shape.describedBy])
             << '\n';

@@ -49,5 +49,19 @@ TEST(HostOptionsParsing, RejectsBadOptions) {
         EXPECT_THROW(parseHostOptions(arguments), std::invalid_argument) << arguments.front();
 }
 
+TEST(HostOptionsParsing, ImportTakesEveryFileUpToTheNextOption) {
+    const HostOptions options = parseHostOptions(
+        {"--db", "x.db", "--import", "ncm.json", "municipios.tsv", "--dry-run", "--user", "ANA"});
+    EXPECT_EQ(options.importFiles, (std::vector<std::string>{"ncm.json", "municipios.tsv"}));
+    EXPECT_TRUE(options.dryRun);
+    EXPECT_EQ(options.user, "ANA");
+    EXPECT_FALSE(parseHostOptions({"--import", "cnae.json"}).dryRun);
+    for (const Arguments& arguments :
+         {Arguments{"--import"}, Arguments{"--import", "--dry-run"}, Arguments{"--dry-run"},
+          Arguments{"--import", "a.json", "--init"}, Arguments{"--import", "a.json", "--modal"},
+          Arguments{"--screenshot", "t.png", "--import", "a.json"}})
+        EXPECT_THROW(parseHostOptions(arguments), std::invalid_argument) << arguments.back();
+}
+
 } // namespace
 } // namespace vorna::host
