@@ -36,11 +36,14 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-std::string pathIn(const char* name) { return folder().filePath(name).toStdString(); }
+std::string pathIn(const char* name) {
+    return folder().filePath(name).toStdString();
+}
 
 void writeFile(const std::string& path, const QByteArray& content) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(content) != content.size())
         throw std::runtime_error("cannot write " + path);
 }
 
@@ -52,19 +55,16 @@ QByteArray readFile(const std::string& path) {
 }
 
 QJsonObject ncmEntry(const QString& code, const QString& description) {
-    return {{"Codigo", code},
-            {"Descricao", description},
-            {"Data_Inicio", "01/04/2022"},
-            {"Data_Fim", "31/12/9999"},
-            {"Tipo_Ato_Ini", "Res Gecex"},
-            {"Numero_Ato_Ini", "272"},
-            {"Ano_Ato_Ini", "2021"}};
+    return {
+        {"Codigo", code},           {"Descricao", description},    {"Data_Inicio", "01/04/2022"},
+        {"Data_Fim", "31/12/9999"}, {"Tipo_Ato_Ini", "Res Gecex"}, {"Numero_Ato_Ini", "272"},
+        {"Ano_Ato_Ini", "2021"}};
 }
 
 // The shipped chapters 01-27 and made-up chapters 28-97: 11 items under each of 11 headings.
 QJsonDocument wholeNcm() {
-    const QJsonDocument shipped = QJsonDocument::fromJson(
-        readFile(hostdb::dataDirectory() + "/" + hostdb::kNcmFile));
+    const QJsonDocument shipped =
+        QJsonDocument::fromJson(readFile(hostdb::dataDirectory() + "/" + hostdb::kNcmFile));
     QJsonObject root = shipped.object();
     QJsonArray entries = root.value("Nomenclaturas").toArray();
     static const char* items[] = {"10.00", "21.00", "29.00", "30.10", "30.90", "41.00",
@@ -126,8 +126,8 @@ struct Files {
 
 const Files& files() {
     static const Files f = [] {
-        Files made{pathIn("ncm_completa.json"), hostdb::dataDirectory() + "/" +
-                                                    hostdb::kMunicipalitiesFile,
+        Files made{pathIn("ncm_completa.json"),
+                   hostdb::dataDirectory() + "/" + hostdb::kMunicipalitiesFile,
                    pathIn("ncm_posterior.json"), pathIn("municipios_posterior.tsv")};
         const QJsonDocument whole = wholeNcm();
         writeFile(made.ncm, whole.toJson(QJsonDocument::Compact));
@@ -160,7 +160,8 @@ const std::string& withoutTables() {
         const std::string made = pathIn("sem_tabelas.db");
         exec(benchDatabase().handle(), "VACUUM INTO '" + made + "'");
         auto connection = engine::Connection::open(made, false);
-        connection->execute("DELETE FROM VORNA_FIS.CLASSIFICACAO_FISCAL WHERE CODIGO_NCM IS NOT NULL");
+        connection->execute(
+            "DELETE FROM VORNA_FIS.CLASSIFICACAO_FISCAL WHERE CODIGO_NCM IS NOT NULL");
         connection->execute("DELETE FROM VORNA_FIN.CIDADE");
         return made;
     }();
@@ -231,12 +232,13 @@ void NewTables_Raw(benchmark::State& state) {
         state.ResumeTiming();
         exec(handle, "BEGIN IMMEDIATE");
         {
-            RawStatement insert(handle,
-                                "INSERT INTO VORNA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, "
-                                "CODIGO_NCM, CODIGO_CLASSIFICACAO, DESCRICAO, INICIO_VIGENCIA, "
-                                "FIM_VIGENCIA) VALUES (:ID, :NCM, :CODIGO, :DESCRICAO, :INICIO, :FIM)");
+            RawStatement insert(
+                handle, "INSERT INTO VORNA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, "
+                        "CODIGO_NCM, CODIGO_CLASSIFICACAO, DESCRICAO, INICIO_VIGENCIA, "
+                        "FIM_VIGENCIA) VALUES (:ID, :NCM, :CODIGO, :DESCRICAO, :INICIO, :FIM)");
             for (const auto& row : ncm) {
-                const auto from = row.validFrom ? engine::DateTime::parse(*row.validFrom) : std::nullopt;
+                const auto from =
+                    row.validFrom ? engine::DateTime::parse(*row.validFrom) : std::nullopt;
                 insert.bind({{"ID", static_cast<std::int64_t>(row.id)},
                              {"NCM", row.ncm},
                              {"CODIGO", row.dottedCode},
@@ -245,8 +247,9 @@ void NewTables_Raw(benchmark::State& state) {
                              {"FIM", Value::null(ValueType::DateTime)}});
                 insert.hasRow();
             }
-            RawStatement city(handle, "INSERT INTO VORNA_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, "
-                                      "UF, FIM_VIGENCIA) VALUES (:ID, :CODIGO, :DESCRICAO, :UF, :FIM)");
+            RawStatement city(handle,
+                              "INSERT INTO VORNA_FIN.CIDADE (ID_CIDADE, CODIGO, DESCRICAO, "
+                              "UF, FIM_VIGENCIA) VALUES (:ID, :CODIGO, :DESCRICAO, :UF, :FIM)");
             for (const auto& row : municipalities) {
                 city.bind({{"ID", row.ibgeCode},
                            {"CODIGO", std::to_string(row.ibgeCode)},

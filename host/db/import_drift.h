@@ -51,7 +51,7 @@ struct TableDrift {
     std::vector<AddedRow> added;
     std::vector<ChangedRow> changed;
     std::vector<EndedRow> ended;
-    engine::DateTime endDay; // the last day of validity of the ended codes
+    engine::DateTime endDay;     // the last day of validity of the ended codes
     std::size_t storedCount = 0; // codes the host table held for this table before
 };
 

@@ -43,7 +43,8 @@ QByteArray readContent(const std::string& path, const Problem& problem) {
         problem.raise(QStringLiteral("é uma pasta, não um arquivo."));
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        problem.raise(QStringLiteral("não foi possível ler o arquivo (sem permissão de leitura?)."));
+        problem.raise(
+            QStringLiteral("não foi possível ler o arquivo (sem permissão de leitura?)."));
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
         problem.raise(QStringLiteral("a leitura do arquivo falhou."));
@@ -57,15 +58,18 @@ bool isDigits(const QString& text, qsizetype length) {
     return text.size() == length && digits.match(text).hasMatch();
 }
 
-QString quoted(const QString& text) { return QStringLiteral("\"%1\"").arg(text); }
+QString quoted(const QString& text) {
+    return QStringLiteral("\"%1\"").arg(text);
+}
 
 // A text field that must be there and hold something.
 QString requiredText(const QJsonObject& object, const char* key, const Problem& problem,
                      const char* unit, qsizetype index) {
     const QJsonValue value = object.value(QString::fromUtf8(key));
     if (!value.isString() || value.toString().trimmed().isEmpty())
-        problem.raiseAt(unit, index,
-                        QStringLiteral("o campo %1 falta ou está vazio.").arg(QString::fromUtf8(key)));
+        problem.raiseAt(
+            unit, index,
+            QStringLiteral("o campo %1 falta ou está vazio.").arg(QString::fromUtf8(key)));
     return value.toString().trimmed();
 }
 
@@ -94,8 +98,8 @@ void checkIsoDate(const QJsonObject& object, const char* key, const Problem& pro
         return;
     const bool dateOk = text.size() >= 10 &&
                         QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid();
-    const bool timeOk = text.size() == 10 ||
-                        (text.size() >= 19 && DateTime::parse(text.left(19).toStdString()));
+    const bool timeOk =
+        text.size() == 10 || (text.size() >= 19 && DateTime::parse(text.left(19).toStdString()));
     if (!value.isString() || !dateOk || !timeOk)
         problem.raiseAt(unit, index,
                         QStringLiteral("data inválida no campo %1: %2")
@@ -130,9 +134,11 @@ void checkCstTable(const QJsonArray& csts, const Problem& problem) {
         const QJsonObject cst = objectAt(csts, i, problem, "CST");
         const QString code = requiredText(cst, "Cst", problem, "CST", i);
         if (!isDigits(code, 3))
-            problem.raiseAt("CST", i, QStringLiteral("o código %1 não tem 3 dígitos.").arg(quoted(code)));
+            problem.raiseAt("CST", i,
+                            QStringLiteral("o código %1 não tem 3 dígitos.").arg(quoted(code)));
         if (!cstCodes.insert(code).second)
-            problem.raiseAt("CST", i, QStringLiteral("o CST %1 aparece mais de uma vez.").arg(code));
+            problem.raiseAt("CST", i,
+                            QStringLiteral("o CST %1 aparece mais de uma vez.").arg(code));
         requiredText(cst, "NomeCst", problem, "CST", i);
         checkIsoDate(cst, "DthIniVig", problem, "CST", i);
         checkIsoDate(cst, "DthFimVig", problem, "CST", i);
@@ -148,11 +154,13 @@ void checkCstTable(const QJsonArray& csts, const Problem& problem) {
             const QString classCode =
                 requiredText(row, "CodClassTrib", problem, unitText.constData(), j);
             if (!isDigits(classCode, 6))
-                problem.raiseAt(unitText.constData(), j,
-                                QStringLiteral("o código %1 não tem 6 dígitos.").arg(quoted(classCode)));
+                problem.raiseAt(
+                    unitText.constData(), j,
+                    QStringLiteral("o código %1 não tem 6 dígitos.").arg(quoted(classCode)));
             if (!classCodes.insert(classCode).second)
-                problem.raiseAt(unitText.constData(), j,
-                                QStringLiteral("o cClassTrib %1 aparece mais de uma vez.").arg(classCode));
+                problem.raiseAt(
+                    unitText.constData(), j,
+                    QStringLiteral("o cClassTrib %1 aparece mais de uma vez.").arg(classCode));
             const QJsonValue parent = row.value(QStringLiteral("Cst"));
             if (parent.isString() && parent.toString().trimmed() != code)
                 problem.raiseAt(unitText.constData(), j,
@@ -169,20 +177,23 @@ void checkCstTable(const QJsonArray& csts, const Problem& problem) {
 }
 
 void checkNcmTable(const QJsonArray& entries, const Problem& problem) {
-    static const QRegularExpression shape(QStringLiteral("^\\d{2}(\\.?\\d{2})?(\\.\\d{1,2})?(\\.\\d{1,2})?$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^\\d{2}(\\.?\\d{2})?(\\.\\d{1,2})?(\\.\\d{1,2})?$"));
     static const QRegularExpression item(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}$"));
     std::set<QString> items;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QJsonObject entry = objectAt(entries, i, problem, "item");
         const QString code = requiredText(entry, "Codigo", problem, "item", i);
         if (!shape.match(code).hasMatch())
-            problem.raiseAt("item", i, QStringLiteral("código NCM mal formado: %1").arg(quoted(code)));
+            problem.raiseAt("item", i,
+                            QStringLiteral("código NCM mal formado: %1").arg(quoted(code)));
         if (!entry.value(QStringLiteral("Descricao")).isString())
             problem.raiseAt("item", i, QStringLiteral("o campo Descricao falta."));
         checkBrazilianDate(entry, "Data_Inicio", problem, "item", i);
         checkBrazilianDate(entry, "Data_Fim", problem, "item", i);
         if (item.match(code).hasMatch() && !items.insert(code).second)
-            problem.raiseAt("item", i, QStringLiteral("o código %1 aparece mais de uma vez.").arg(code));
+            problem.raiseAt("item", i,
+                            QStringLiteral("o código %1 aparece mais de uma vez.").arg(code));
     }
     if (items.empty())
         problem.raise(QStringLiteral("a tabela NCM não tem nenhum item de 8 dígitos."));
@@ -212,13 +223,16 @@ void checkCnaeTable(const QJsonArray& entries, const Problem& problem) {
         const QString code = requiredText(entry, "f", problem, "item", i);
         requiredText(entry, "d", problem, "item", i);
         if (!isDigits(id, 7))
-            problem.raiseAt("item", i, QStringLiteral("o id %1 não tem 7 dígitos.").arg(quoted(id)));
-        if (!formatted.match(code).hasMatch() || QString(code).remove(QRegularExpression("\\D")) != id)
+            problem.raiseAt("item", i,
+                            QStringLiteral("o id %1 não tem 7 dígitos.").arg(quoted(id)));
+        if (!formatted.match(code).hasMatch() ||
+            QString(code).remove(QRegularExpression("\\D")) != id)
             problem.raiseAt("item", i,
                             QStringLiteral("o código %1 não está no formato NNNN-N/NN do id %2.")
                                 .arg(quoted(code), id));
         if (!ids.insert(id).second)
-            problem.raiseAt("item", i, QStringLiteral("o CNAE %1 aparece mais de uma vez.").arg(code));
+            problem.raiseAt("item", i,
+                            QStringLiteral("o CNAE %1 aparece mais de uma vez.").arg(code));
     }
 }
 
@@ -243,10 +257,12 @@ void checkMunicipalities(const QByteArray& content, const Problem& problem) {
                                 .arg(fields.size()));
         const QString uf = fields[0].trimmed(), suffix = fields[2].trimmed();
         if (!isDigits(uf, 2) || !knownStateCode(uf.toInt()))
-            problem.raiseAt("linha", i, QStringLiteral("código de UF desconhecido: %1").arg(quoted(uf)));
-        if (!isDigits(suffix, 5))
             problem.raiseAt("linha", i,
-                            QStringLiteral("o código do município %1 não tem 5 dígitos.").arg(quoted(suffix)));
+                            QStringLiteral("código de UF desconhecido: %1").arg(quoted(uf)));
+        if (!isDigits(suffix, 5))
+            problem.raiseAt(
+                "linha", i,
+                QStringLiteral("o código do município %1 não tem 5 dígitos.").arg(quoted(suffix)));
         if (fields[1].trimmed().isEmpty() || fields[3].trimmed().isEmpty())
             problem.raiseAt("linha", i, QStringLiteral("falta o nome da UF ou do município."));
         ++municipalities;
@@ -268,8 +284,8 @@ Value dateOrNull(const std::optional<std::string>& text) {
 
 const Value kNoDate = Value::null(ValueType::DateTime);
 
-OfficialTable classificationTable(const TableShape& shape, const std::vector<ClassificationRow>& rows,
-                                  bool goods) {
+OfficialTable classificationTable(const TableShape& shape,
+                                  const std::vector<ClassificationRow>& rows, bool goods) {
     OfficialTable table{&shape, {}};
     for (const ClassificationRow& row : rows)
         table.rows.push_back({goods ? row.ncm : row.nbs,
@@ -284,16 +300,15 @@ OfficialFile cstFile(const QJsonDocument& document, const Problem& problem) {
     OfficialTable csts{&cstShape(), {}}, classes{&cClassTribShape(), {}};
     for (const CstRow& row : cst.csts)
         csts.rows.push_back({row.code,
-                             {Value(row.name), Value(row.monophasic ? 1 : 0), Value(row.validTo ? 0 : 1),
-                              Value(row.baseReduction ? "S" : "N"), dateOrNull(row.validFrom),
-                              dateOrNull(row.validTo)}});
+                             {Value(row.name), Value(row.monophasic ? 1 : 0),
+                              Value(row.validTo ? 0 : 1), Value(row.baseReduction ? "S" : "N"),
+                              dateOrNull(row.validFrom), dateOrNull(row.validTo)}});
     for (const CClassTribRow& row : cst.classes)
-        classes.rows.push_back({row.code,
-                                {Value(row.name), textOrNull(row.shortName), Value(row.cst),
-                                 Value(row.ibsReduction), Value(row.cbsReduction),
-                                 Value(row.baseReduction ? "S" : "N"), Value(row.rateKind),
-                                 dateOrNull(row.validFrom), dateOrNull(row.validTo),
-                                 textOrNull(row.legislationUrl)}});
+        classes.rows.push_back(
+            {row.code,
+             {Value(row.name), textOrNull(row.shortName), Value(row.cst), Value(row.ibsReduction),
+              Value(row.cbsReduction), Value(row.baseReduction ? "S" : "N"), Value(row.rateKind),
+              dateOrNull(row.validFrom), dateOrNull(row.validTo), textOrNull(row.legislationUrl)}});
     // The CSTs first: their cClassTribs point at them.
     return {{}, "cClassTrib/CST", {std::move(csts), std::move(classes)}};
 }
@@ -340,9 +355,9 @@ OfficialFile jsonFile(const QJsonDocument& document, const Problem& problem) {
         checkCnaeTable(array, problem);
         OfficialTable table{&cnaeShape(), {}};
         for (const CnaeRow& row : cnaeRows(document))
-            table.rows.push_back({row.formatted,
-                                  {Value(row.title), textOrNull(row.section),
-                                   textOrNull(row.division), kNoDate}});
+            table.rows.push_back(
+                {row.formatted,
+                 {Value(row.title), textOrNull(row.section), textOrNull(row.division), kNoDate}});
         return {{}, "CNAE", {std::move(table)}};
     }
     problem.raise(kUnknown);

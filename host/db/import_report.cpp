@@ -56,8 +56,8 @@ void printTable(std::ostream& out, const TableDrift& drift, const std::string& p
             << drift.storedCount << " códigos de " << shape.name
             << " guardados; confira se o arquivo está completo.\n";
     for (const AddedRow& row : drift.added)
-        out << "  Incluído " << row.code << ": " << shown(described.kind, row.values[shape.describedBy])
-            << '\n';
+        out << "  Incluído " << row.code << ": "
+            << shown(described.kind, row.values[shape.describedBy]) << '\n';
     for (const ChangedRow& row : drift.changed) {
         out << "  Alterado " << row.code << ":";
         const char* separator = " ";

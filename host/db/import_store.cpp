@@ -52,8 +52,7 @@ void addEndColumn(engine::Connection& connection, const TableShape& shape) {
                        " DATE");
 }
 
-StoredRows readStoredRows(engine::Connection& connection, const TableShape& shape) {
-    const bool withEnd = hasEndColumn(connection, shape);
+StoredRows readStoredRows(engine::Connection& connection, const TableShape& shape, bool withEnd) {
     std::vector<std::string> columns = {shape.idColumn, shape.codeColumn};
     for (const Field& field : shape.fields)
         columns.push_back(!withEnd && std::string(field.column) == shape.endColumn
@@ -98,9 +97,9 @@ void writeDrift(engine::Connection& connection, const TableDrift& drift) {
         std::vector<std::string> binds;
         for (const std::string& column : columns)
             binds.push_back(":" + column);
-        engine::Statement insert = connection.prepare("INSERT INTO " + std::string(shape.table) +
-                                                      " (" + join(columns, ", ") + ") VALUES (" +
-                                                      join(binds, ", ") + ")");
+        engine::Statement insert =
+            connection.prepare("INSERT INTO " + std::string(shape.table) + " (" +
+                               join(columns, ", ") + ") VALUES (" + join(binds, ", ") + ")");
         for (const AddedRow& row : drift.added) {
             insert.reset();
             insert.bind(shape.idColumn, boundKey(row.key, shape.numericKey));
@@ -116,9 +115,9 @@ void writeDrift(engine::Connection& connection, const TableDrift& drift) {
         std::vector<std::string> sets;
         for (const Field& field : shape.fields)
             sets.push_back(std::string(field.column) + " = :" + field.column);
-        engine::Statement update = connection.prepare(
-            "UPDATE " + std::string(shape.table) + " SET " + join(sets, ", ") + " WHERE " +
-            shape.idColumn + " = :KEY_");
+        engine::Statement update =
+            connection.prepare("UPDATE " + std::string(shape.table) + " SET " + join(sets, ", ") +
+                               " WHERE " + shape.idColumn + " = :KEY_");
         for (const ChangedRow& row : drift.changed) {
             update.reset();
             update.bind("KEY_", boundKey(row.key, shape.numericKey));
@@ -129,9 +128,9 @@ void writeDrift(engine::Connection& connection, const TableDrift& drift) {
     }
 
     if (!drift.ended.empty()) {
-        engine::Statement end = connection.prepare(
-            "UPDATE " + std::string(shape.table) + " SET " + shape.endColumn + " = :FIM_" +
-            shape.endExtra + " WHERE " + shape.idColumn + " = :KEY_");
+        engine::Statement end = connection.prepare("UPDATE " + std::string(shape.table) + " SET " +
+                                                   shape.endColumn + " = :FIM_" + shape.endExtra +
+                                                   " WHERE " + shape.idColumn + " = :KEY_");
         for (const EndedRow& row : drift.ended) {
             end.reset();
             end.bind("KEY_", boundKey(row.key, shape.numericKey));
@@ -151,7 +150,8 @@ std::vector<AffectedRule> findAffectedRules(engine::Connection& connection,
             continue;
         auto& keys = ended[shape.ruleColumn];
         for (const EndedRow& row : drift.ended)
-            keys.emplace(keyText(row.key, shape.numericKey), std::string(shape.name) + " " + row.code);
+            keys.emplace(keyText(row.key, shape.numericKey),
+                         std::string(shape.name) + " " + row.code);
         for (const ChangedRow& row : drift.changed)
             if (row.endsValidity)
                 keys.emplace(keyText(row.key, shape.numericKey),
@@ -180,9 +180,9 @@ std::vector<AffectedRule> findAffectedRules(engine::Connection& connection,
     std::vector<AffectedRule> rules;
     for (const std::string tax : {"IBS", "CBS"}) {
         const std::string id = "ID_PARAMETROS_" + tax;
-        engine::Statement query = connection.prepare("SELECT " + id + ", " + join(selected, ", ") +
-                                                     " FROM VORNA_FIS.PARAMETROS_" + tax +
-                                                     " ORDER BY " + id);
+        engine::Statement query =
+            connection.prepare("SELECT " + id + ", " + join(selected, ", ") +
+                               " FROM VORNA_FIS.PARAMETROS_" + tax + " ORDER BY " + id);
         while (query.step()) {
             AffectedRule rule;
             for (int k = 0; k < static_cast<int>(std::size(keyColumns)); ++k) {

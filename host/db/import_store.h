@@ -13,14 +13,17 @@
 namespace vorna::hostdb::import {
 
 // Whether the table already has the shape's end-of-validity column (older databases lack it
-// in the CNAE and municipality tables).
+// in the CNAE and municipality tables). Asked outside any transaction: a failed statement ends
+// the transaction on some servers.
 bool hasEndColumn(engine::Connection& connection, const TableShape& shape);
 // Adds it; run before the import's transaction (a definition change ends a transaction on
 // some servers). An empty column changes nothing for the rows already there.
 void addEndColumn(engine::Connection& connection, const TableShape& shape);
 
-// The rows this table holds for the shape, keyed by code; a missing end column reads as open.
-StoredRows readStoredRows(engine::Connection& connection, const TableShape& shape);
+// The rows this table holds for the shape, keyed by code. Without `withEndColumn` (a dry run
+// on an older database) every row reads as open.
+StoredRows readStoredRows(engine::Connection& connection, const TableShape& shape,
+                          bool withEndColumn);
 // Every numeric key of the shape's table.
 std::set<std::int64_t> readUsedKeys(engine::Connection& connection, const TableShape& shape);
 

@@ -21,64 +21,107 @@ std::vector<Field> classificationFields() {
 } // namespace
 
 const TableShape& stateShape() {
-    static const TableShape shape{"UF", "VORNA_MAT.ESTADO", "UF", "UF", "",
-                                  {{"NOME", "Nome", kText}, {"CODIGO_IBGE", "Código IBGE", kNumber}},
-                                  "", "", "", false, 0};
+    static const TableShape shape{
+        "UF", "VORNA_MAT.ESTADO",
+        "UF", "UF",
+        "",   {{"NOME", "Nome", kText}, {"CODIGO_IBGE", "Código IBGE", kNumber}},
+        "",   "",
+        "",   false,
+        0};
     return shape;
 }
 
 const TableShape& municipalityShape() {
-    static const TableShape shape{
-        "Município", "VORNA_FIN.CIDADE", "ID_CIDADE", "CODIGO", "",
-        {{"DESCRICAO", "Nome", kText}, {"UF", "UF", kText}, {"FIM_VIGENCIA", "Fim de vigência", kDate}},
-        "FIM_VIGENCIA", "", "MUNICIPIO_DESTINO", true, 0};
+    static const TableShape shape{"Município",
+                                  "VORNA_FIN.CIDADE",
+                                  "ID_CIDADE",
+                                  "CODIGO",
+                                  "",
+                                  {{"DESCRICAO", "Nome", kText},
+                                   {"UF", "UF", kText},
+                                   {"FIM_VIGENCIA", "Fim de vigência", kDate}},
+                                  "FIM_VIGENCIA",
+                                  "",
+                                  "MUNICIPIO_DESTINO",
+                                  true,
+                                  0};
     return shape;
 }
 
 const TableShape& cnaeShape() {
-    static const TableShape shape{"CNAE", "VORNA_VEN.CNAE", "ID_CNAE", "CODIGO_CNAE", "",
+    static const TableShape shape{"CNAE",
+                                  "VORNA_VEN.CNAE",
+                                  "ID_CNAE",
+                                  "CODIGO_CNAE",
+                                  "",
                                   {{"DESCRICAO", "Descrição", kText},
                                    {"SECAO", "Seção", kText},
                                    {"DIVISAO", "Divisão", kText},
                                    {"FIM_VIGENCIA", "Fim de vigência", kDate}},
-                                  "FIM_VIGENCIA", "", "ID_CNAE", true, 0};
+                                  "FIM_VIGENCIA",
+                                  "",
+                                  "ID_CNAE",
+                                  true,
+                                  0};
     return shape;
 }
 
 const TableShape& ncmShape() {
-    static const TableShape shape{"NCM", "VORNA_FIS.CLASSIFICACAO_FISCAL",
-                                  "ID_CLASSIFICACAO_FISCAL", "CODIGO_NCM", "CODIGO_NCM IS NOT NULL",
-                                  classificationFields(), "FIM_VIGENCIA", "",
-                                  "ID_CLASSIFICACAO_FISCAL", true, 1};
+    static const TableShape shape{"NCM",
+                                  "VORNA_FIS.CLASSIFICACAO_FISCAL",
+                                  "ID_CLASSIFICACAO_FISCAL",
+                                  "CODIGO_NCM",
+                                  "CODIGO_NCM IS NOT NULL",
+                                  classificationFields(),
+                                  "FIM_VIGENCIA",
+                                  "",
+                                  "ID_CLASSIFICACAO_FISCAL",
+                                  true,
+                                  1};
     return shape;
 }
 
 const TableShape& nbsShape() {
-    static const TableShape shape{"NBS", "VORNA_FIS.CLASSIFICACAO_FISCAL",
-                                  "ID_CLASSIFICACAO_FISCAL", "CODIGO_NBS",
+    static const TableShape shape{"NBS",
+                                  "VORNA_FIS.CLASSIFICACAO_FISCAL",
+                                  "ID_CLASSIFICACAO_FISCAL",
+                                  "CODIGO_NBS",
                                   "CODIGO_NBS IS NOT NULL AND CODIGO_NCM IS NULL",
-                                  classificationFields(), "FIM_VIGENCIA", "",
-                                  "ID_CLASSIFICACAO_FISCAL", true, 1};
+                                  classificationFields(),
+                                  "FIM_VIGENCIA",
+                                  "",
+                                  "ID_CLASSIFICACAO_FISCAL",
+                                  true,
+                                  1};
     return shape;
 }
 
 const TableShape& cstShape() {
-    static const TableShape shape{
-        "CST", "VORNA_FIS.SITUACAO_TRIBUTARIA_IBSCBS", "CODIGO_SIT_TRIBUTARIA_IBSCBS",
-        "CODIGO_SIT_TRIBUTARIA_IBSCBS", "",
-        {{"DESCRICAO", "Descrição", kText},
-         {"TRIBUTACAO_MONOFASICA", "Monofásica", kNumber},
-         {"ATIVA", "Ativa", kNumber},
-         {"IND_REDUCAO_BC", "Redução da base", kText},
-         {"DATA_INICIO_VIGENCIA", "Início de vigência", kDate},
-         {"DATA_FIM_VIGENCIA", "Fim de vigência", kDate}},
-        "DATA_FIM_VIGENCIA", ", ATIVA = 0", "CODIGO_SIT_TRIBUTARIA_IBSCBS", false, 0};
+    static const TableShape shape{"CST",
+                                  "VORNA_FIS.SITUACAO_TRIBUTARIA_IBSCBS",
+                                  "CODIGO_SIT_TRIBUTARIA_IBSCBS",
+                                  "CODIGO_SIT_TRIBUTARIA_IBSCBS",
+                                  "",
+                                  {{"DESCRICAO", "Descrição", kText},
+                                   {"TRIBUTACAO_MONOFASICA", "Monofásica", kNumber},
+                                   {"ATIVA", "Ativa", kNumber},
+                                   {"IND_REDUCAO_BC", "Redução da base", kText},
+                                   {"DATA_INICIO_VIGENCIA", "Início de vigência", kDate},
+                                   {"DATA_FIM_VIGENCIA", "Fim de vigência", kDate}},
+                                  "DATA_FIM_VIGENCIA",
+                                  ", ATIVA = 0",
+                                  "CODIGO_SIT_TRIBUTARIA_IBSCBS",
+                                  false,
+                                  0};
     return shape;
 }
 
 const TableShape& cClassTribShape() {
-    static const TableShape shape{"cClassTrib", "VORNA_FIS.CCLASSTRIB", "ID_CCLASSTRIB",
-                                  "CCLASS_TRIB", "",
+    static const TableShape shape{"cClassTrib",
+                                  "VORNA_FIS.CCLASSTRIB",
+                                  "ID_CCLASSTRIB",
+                                  "CCLASS_TRIB",
+                                  "",
                                   {{"NOME_CCLASS_TRIB", "Nome", kText},
                                    {"NOME_REDUZIDO", "Nome reduzido", kText},
                                    {"CODIGO_SIT_TRIBUTARIA_IBSCBS", "CST", kText},
@@ -89,7 +132,11 @@ const TableShape& cClassTribShape() {
                                    {"DATA_INICIO_VIGENCIA", "Início de vigência", kDate},
                                    {"DATA_FIM_VIGENCIA", "Fim de vigência", kDate},
                                    {"URL_LEGISLACAO", "URL da legislação", kText}},
-                                  "DATA_FIM_VIGENCIA", "", "ID_CCLASSTRIB", true, 0};
+                                  "DATA_FIM_VIGENCIA",
+                                  "",
+                                  "ID_CCLASSTRIB",
+                                  true,
+                                  0};
     return shape;
 }
 

@@ -18,17 +18,17 @@ struct Field {
 };
 
 struct TableShape {
-    const char* name;       // "cClassTrib", "NCM", "Município" ...
-    const char* table;      // "VORNA_FIS.CCLASSTRIB"
-    const char* idColumn;   // the key rules hold; never changed by an import
-    const char* codeColumn; // the published code; the same column as the key for CST and UF
-    const char* filter;     // rows of this table the file speaks for ("" = all)
+    const char* name;          // "cClassTrib", "NCM", "Município" ...
+    const char* table;         // "VORNA_FIS.CCLASSTRIB"
+    const char* idColumn;      // the key rules hold; never changed by an import
+    const char* codeColumn;    // the published code; the same column as the key for CST and UF
+    const char* filter;        // rows of this table the file speaks for ("" = all)
     std::vector<Field> fields; // columns taken from the file, the end of validity among them
-    const char* endColumn;  // set when a code leaves the table; "" = codes are never ended
-    const char* endExtra;   // more to set on an ended row, e.g. ", ATIVA = 0"
-    const char* ruleColumn; // column of the rule tables holding this key; "" = none
-    bool numericKey;        // the key is a number, the code's digits for a new row
-    int describedBy;        // index of the field that names a row in the report
+    const char* endColumn;     // set when a code leaves the table; "" = codes are never ended
+    const char* endExtra;      // more to set on an ended row, e.g. ", ATIVA = 0"
+    const char* ruleColumn;    // column of the rule tables holding this key; "" = none
+    bool numericKey;           // the key is a number, the code's digits for a new row
+    int describedBy;           // index of the field that names a row in the report
 };
 
 const TableShape& stateShape();

@@ -1,6 +1,7 @@
 #include "reference_import.h"
 
 #include <map>
+#include <set>
 
 namespace vorna::hostdb {
 namespace {
@@ -52,7 +53,9 @@ std::vector<OfficialFile> readFiles(const std::vector<std::string>& paths) {
 }
 
 std::vector<TableDrift> compareAll(engine::Connection& connection,
-                                   const std::vector<OfficialFile>& files, engine::DateTime endDay) {
+                                   const std::vector<OfficialFile>& files,
+                                   const std::set<const TableShape*>& withoutEndColumn,
+                                   engine::DateTime endDay) {
     std::vector<TableDrift> drifts;
     std::map<std::string, std::set<std::int64_t>> usedKeys; // per host table
     for (const OfficialFile& file : files)
@@ -61,7 +64,8 @@ std::vector<TableDrift> compareAll(engine::Connection& connection,
             if (used == usedKeys.end())
                 used = usedKeys.emplace(table.shape->table, readUsedKeys(connection, *table.shape))
                            .first;
-            drifts.push_back(compareTable(table, readStoredRows(connection, *table.shape),
+            const bool withEnd = !withoutEndColumn.contains(table.shape);
+            drifts.push_back(compareTable(table, readStoredRows(connection, *table.shape, withEnd),
                                           used->second, endDay));
         }
     return drifts;
@@ -82,16 +86,19 @@ ImportResult importReferenceFiles(engine::Connection& connection,
     const engine::DateTime endDay =
         dayBefore(options.today ? *options.today : engine::DateTime::nowLocal());
     try {
+        std::set<const TableShape*> withoutEndColumn;
+        for (const OfficialFile& file : files)
+            for (const OfficialTable& table : file.tables)
+                if (!hasEndColumn(connection, *table.shape))
+                    withoutEndColumn.insert(table.shape);
         if (options.dryRun) {
-            result.drifts = compareAll(connection, files, endDay);
+            result.drifts = compareAll(connection, files, withoutEndColumn, endDay);
             result.rules = findAffectedRules(connection, result.drifts);
         } else {
-            for (const OfficialFile& file : files)
-                for (const OfficialTable& table : file.tables)
-                    if (!hasEndColumn(connection, *table.shape))
-                        addEndColumn(connection, *table.shape);
+            for (const TableShape* shape : withoutEndColumn)
+                addEndColumn(connection, *shape);
             ImportTransaction transaction(connection);
-            result.drifts = compareAll(connection, files, endDay);
+            result.drifts = compareAll(connection, files, {}, endDay);
             result.rules = findAffectedRules(connection, result.drifts);
             for (const TableDrift& drift : result.drifts)
                 writeDrift(connection, drift);

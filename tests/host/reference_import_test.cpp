@@ -53,9 +53,9 @@ class ReferenceImport : public ::testing::Test {
 protected:
     void SetUp() override {
         // A database whose official tables were loaded from version 1 of the fixture.
-        for (const char* table : {"VORNA_FIN.CIDADE", "VORNA_VEN.CNAE",
-                                  "VORNA_FIS.CLASSIFICACAO_FISCAL", "VORNA_FIS.CCLASSTRIB",
-                                  "VORNA_FIS.SITUACAO_TRIBUTARIA_IBSCBS"})
+        for (const char* table :
+             {"VORNA_FIN.CIDADE", "VORNA_VEN.CNAE", "VORNA_FIS.CLASSIFICACAO_FISCAL",
+              "VORNA_FIS.CCLASSTRIB", "VORNA_FIS.SITUACAO_TRIBUTARIA_IBSCBS"})
             db().execute(std::string("DELETE FROM ") + table);
         importReferenceFiles(db(), version("v1"), on1July());
         // IBS 1: an ended cClassTrib; IBS 2: an ended municipality, CNAE and NCM; IBS 3: an ended
@@ -76,19 +76,20 @@ protected:
         auto orNull = [](Value v, engine::ValueType type) {
             return v.isNull() ? Value::null(type) : v;
         };
-        db().execute("INSERT INTO VORNA_FIS.PARAMETROS_" + tax + " (ID_PARAMETROS_" + tax +
-                         ", NIVEL, UF_DESTINO, MUNICIPIO_DESTINO, ID_CNAE, ID_CLASSIFICACAO_FISCAL, "
-                         "ID_CCLASSTRIB, CODIGO_SIT_TRIBUTARIA_IBSCBS, DATA_INICIAL_VIGENCIA) "
-                         "VALUES (:ID, :NIVEL, :UF, :CIDADE, :CNAE, :NCM, :CCLASS, :CST, :INICIO)",
-                     {{"ID", id},
-                      {"NIVEL", level},
-                      {"UF", orNull(uf, engine::ValueType::Text)},
-                      {"CIDADE", orNull(city, engine::ValueType::Float)},
-                      {"CNAE", orNull(cnae, engine::ValueType::Float)},
-                      {"NCM", orNull(classification, engine::ValueType::Float)},
-                      {"CCLASS", cClassTrib},
-                      {"CST", cst},
-                      {"INICIO", DateTime::fromParts(2026, 1, 1)}});
+        db().execute(
+            "INSERT INTO VORNA_FIS.PARAMETROS_" + tax + " (ID_PARAMETROS_" + tax +
+                ", NIVEL, UF_DESTINO, MUNICIPIO_DESTINO, ID_CNAE, ID_CLASSIFICACAO_FISCAL, "
+                "ID_CCLASSTRIB, CODIGO_SIT_TRIBUTARIA_IBSCBS, DATA_INICIAL_VIGENCIA) "
+                "VALUES (:ID, :NIVEL, :UF, :CIDADE, :CNAE, :NCM, :CCLASS, :CST, :INICIO)",
+            {{"ID", id},
+             {"NIVEL", level},
+             {"UF", orNull(uf, engine::ValueType::Text)},
+             {"CIDADE", orNull(city, engine::ValueType::Float)},
+             {"CNAE", orNull(cnae, engine::ValueType::Float)},
+             {"NCM", orNull(classification, engine::ValueType::Float)},
+             {"CCLASS", cClassTrib},
+             {"CST", cst},
+             {"INICIO", DateTime::fromParts(2026, 1, 1)}});
     }
 
     // Every row of the official tables and of the rules, one line each.
@@ -125,17 +126,16 @@ protected:
 };
 
 const import::TableDrift& driftOf(const ImportResult& result, const char* name) {
-    const auto found = std::find_if(result.drifts.begin(), result.drifts.end(),
-                                    [&](const import::TableDrift& d) {
-                                        return std::string(d.shape->name) == name;
-                                    });
+    const auto found =
+        std::find_if(result.drifts.begin(), result.drifts.end(), [&](const import::TableDrift& d) {
+            return std::string(d.shape->name) == name;
+        });
     if (found == result.drifts.end())
         throw std::runtime_error(std::string("no drift of ") + name);
     return *found;
 }
 
-template <typename Rows>
-std::vector<std::string> codes(const Rows& rows) {
+template <typename Rows> std::vector<std::string> codes(const Rows& rows) {
     std::vector<std::string> list;
     for (const auto& row : rows)
         list.push_back(row.code);
@@ -187,9 +187,10 @@ TEST_F(ReferenceImport, FirstVersionFillsEmptyTables) {
               "02071100");
     EXPECT_EQ(valueOf("SELECT DESCRICAO FROM VORNA_FIN.CIDADE WHERE ID_CIDADE = 3509502").toText(),
               "Campinas");
-    EXPECT_EQ(valueOf("SELECT URL_LEGISLACAO FROM VORNA_FIS.CCLASSTRIB WHERE CCLASS_TRIB = '000001'")
-                  .toText(),
-              "https://www.planalto.gov.br/ccivil_03/leis/lcp/lcp214.htm");
+    EXPECT_EQ(
+        valueOf("SELECT URL_LEGISLACAO FROM VORNA_FIS.CCLASSTRIB WHERE CCLASS_TRIB = '000001'")
+            .toText(),
+        "https://www.planalto.gov.br/ccivil_03/leis/lcp/lcp214.htm");
 }
 
 TEST_F(ReferenceImport, DryRunReportsTheDriftAndWritesNothing) {
@@ -200,30 +201,31 @@ TEST_F(ReferenceImport, DryRunReportsTheDriftAndWritesNothing) {
     expectVersion2Drift(result);
 
     const std::string text = report(result);
-    for (const char* line : {
-             "cClassTrib (arquivo " /* path follows */,
-             "  Alterado 200001: Nome: \"Fornecimentos de bens e serviços do Anexo I.\" -> "
-             "\"Fornecimentos de bens e serviços do Anexo I da LC 214.\"; Redução IBS (%): 60 -> 40\n",
-             "  Alterado 220001: Fim de vigência: (vazio) -> 01/01/2026\n",
-             "  Alterado 220: Ativa: 1 -> 0; Fim de vigência: (vazio) -> 01/01/2026\n",
-             "  Incluído 410001: \"Fornecimento de bonificações quando constem do documento fiscal.\"\n",
-             "  Encerrado 200002: \"Fornecimento de dispositivos médicos.\" (vigente até 30/06/2026)\n",
-             "  Alterado 01012100: Descrição: \"Reprodutores de raça pura\" -> \"Reprodutores de raça "
-             "pura (puro-sangue)\"\n",
-             "  Encerrado 3509502: \"Campinas\" (vigente até 30/06/2026)\n",
-             "  Alterado 3304557: Nome: \"Rio de Janeiro\" -> \"Rio de Janeiro (capital)\"\n",
-             "  Encerrado 4930-2/02: ",
-             "  IBS: 3 regras\n",
-             "    regra 1 (nível 6; cClassTrib 200002; CST 200) usa cClassTrib 200002\n",
-             "    regra 2 (nível 1; UF SP; município 3509502; CNAE 4930202; NCM/NBS 2071100; "
-             "cClassTrib 1; CST 000) usa Município 3509502, CNAE 4930-2/02, NCM 02071100\n",
-             "    regra 3 (nível 1; UF RJ; município 3304557; CNAE 1011201; NCM/NBS 114031000; "
-             "cClassTrib 1; CST 000) usa NBS 114031000\n",
-             "  CBS: 2 regras\n",
-             "    regra 1 (nível 7; cClassTrib 220001; CST 220) usa cClassTrib 220001, CST 220\n",
-             "    regra 3 (nível 7; cClassTrib 830001; CST 830) usa cClassTrib 830001, CST 830\n",
-             "Simulação (--dry-run): nada foi gravado; a importação faria 7 incluídos, 7 alterados, "
-             "7 encerrados.\n"})
+    for (const char* line :
+         {"cClassTrib (arquivo " /* path follows */,
+          "  Alterado 200001: Nome: \"Fornecimentos de bens e serviços do Anexo I.\" -> "
+          "\"Fornecimentos de bens e serviços do Anexo I da LC 214.\"; Redução IBS (%): 60 -> 40\n",
+          "  Alterado 220001: Fim de vigência: (vazio) -> 01/01/2026\n",
+          "  Alterado 220: Ativa: 1 -> 0; Fim de vigência: (vazio) -> 01/01/2026\n",
+          "  Incluído 410001: \"Fornecimento de bonificações quando constem do documento "
+          "fiscal.\"\n",
+          "  Encerrado 200002: \"Fornecimento de dispositivos médicos.\" (vigente até "
+          "30/06/2026)\n",
+          "  Alterado 01012100: Descrição: \"Reprodutores de raça pura\" -> \"Reprodutores de raça "
+          "pura (puro-sangue)\"\n",
+          "  Encerrado 3509502: \"Campinas\" (vigente até 30/06/2026)\n",
+          "  Alterado 3304557: Nome: \"Rio de Janeiro\" -> \"Rio de Janeiro (capital)\"\n",
+          "  Encerrado 4930-2/02: ", "  IBS: 3 regras\n",
+          "    regra 1 (nível 6; cClassTrib 200002; CST 200) usa cClassTrib 200002\n",
+          "    regra 2 (nível 1; UF SP; município 3509502; CNAE 4930202; NCM/NBS 2071100; "
+          "cClassTrib 1; CST 000) usa Município 3509502, CNAE 4930-2/02, NCM 02071100\n",
+          "    regra 3 (nível 1; UF RJ; município 3304557; CNAE 1011201; NCM/NBS 114031000; "
+          "cClassTrib 1; CST 000) usa NBS 114031000\n",
+          "  CBS: 2 regras\n",
+          "    regra 1 (nível 7; cClassTrib 220001; CST 220) usa cClassTrib 220001, CST 220\n",
+          "    regra 3 (nível 7; cClassTrib 830001; CST 830) usa cClassTrib 830001, CST 830\n",
+          "Simulação (--dry-run): nada foi gravado; a importação faria 7 incluídos, 7 alterados, "
+          "7 encerrados.\n"})
         EXPECT_NE(text.find(line), std::string::npos) << "missing: " << line << "\nin:\n" << text;
     EXPECT_EQ(text.find("regra 2 (nível 5"), std::string::npos) << text;
 }
@@ -258,7 +260,8 @@ TEST_F(ReferenceImport, RealRunWritesTheDriftAndKeepsEveryKey) {
         {"SELECT TO_CHAR(DATA_FIM_VIGENCIA, 'DD/MM/YYYY') FROM VORNA_FIS.CCLASSTRIB "
          "WHERE ID_CCLASSTRIB = 200002",
          "30/06/2026"},
-        {"SELECT TO_CHAR(FIM_VIGENCIA, 'DD/MM/YYYY') FROM VORNA_FIN.CIDADE WHERE ID_CIDADE = 3509502",
+        {"SELECT TO_CHAR(FIM_VIGENCIA, 'DD/MM/YYYY') FROM VORNA_FIN.CIDADE WHERE ID_CIDADE = "
+         "3509502",
          "30/06/2026"},
         {"SELECT TO_CHAR(FIM_VIGENCIA, 'DD/MM/YYYY') FROM VORNA_VEN.CNAE WHERE ID_CNAE = 4930202",
          "30/06/2026"},
@@ -346,7 +349,8 @@ struct BadFile {
 
 const BadFile kBadFiles[] = {
     {"vazio.json", "  \n", "o arquivo está vazio"},
-    {"cortado.json", R"([{"Cst":"000","NomeCst":"Tributação integral","ClassificacoesTributarias":[)",
+    {"cortado.json",
+     R"([{"Cst":"000","NomeCst":"Tributação integral","ClassificacoesTributarias":[)",
      "JSON inválido perto do caractere"},
     {"outro.json", R"({"produtos":[{"codigo":1}]})", "conteúdo não reconhecido"},
     {"texto.txt", "Tabela NCM vigente\nsem colunas\n", "conteúdo não reconhecido"},
@@ -364,7 +368,8 @@ const BadFile kBadFiles[] = {
      "item 2: o código 0101.21.00 aparece mais de uma vez"},
     {"cnae.json", R"([{"id":"4711302","f":"4711-3/01","d":"SUPERMERCADOS"}])",
      "não está no formato NNNN-N/NN do id 4711302"},
-    {"nbs.json", R"([{"NBS":"10.101","DESCRIÇÃO":"Posição"}])", "nenhum item no formato N.NNNN.NN.NN"},
+    {"nbs.json", R"([{"NBS":"10.101","DESCRIÇÃO":"Posição"}])",
+     "nenhum item no formato N.NNNN.NN.NN"},
     {"municipios.tsv", "35\tSão Paulo\t50308\tSão Paulo\n35\tSão Paulo\t09502\n",
      "linha 2: esperados 4 campos"},
     {"uf.tsv", "99\tNenhum\t00001\tLugar\n", "linha 1: código de UF desconhecido: \"99\""},
@@ -447,9 +452,8 @@ TEST_F(ReferenceImport, FailureWhileWritingRollsEverythingBack) {
 TEST_F(ReferenceImport, OlderDatabaseGetsTheEndColumnOnTheRealRunOnly) {
     for (const char* table : {"VORNA_VEN.CNAE", "VORNA_FIN.CIDADE"})
         db().execute(std::string("ALTER TABLE ") + table + " DROP COLUMN FIM_VIGENCIA");
-    const ImportResult dry =
-        importReferenceFiles(db(), {fixture("v2", "cnae.json"), fixture("v2", "municipios.tsv")},
-                             on1July(true));
+    const ImportResult dry = importReferenceFiles(
+        db(), {fixture("v2", "cnae.json"), fixture("v2", "municipios.tsv")}, on1July(true));
     EXPECT_EQ(codes(driftOf(dry, "CNAE").ended), Codes{"4930-2/02"});
     EXPECT_THROW(db().queryValue("SELECT COUNT(FIM_VIGENCIA) FROM VORNA_VEN.CNAE"), engine::Error);
 
@@ -463,7 +467,8 @@ TEST_F(ReferenceImport, OlderDatabaseGetsTheEndColumnOnTheRealRunOnly) {
                       "WHERE ID_CIDADE = 3509502")
                   .toText(),
               "30/06/2026");
-    EXPECT_EQ(valueOf("SELECT COUNT(*) FROM VORNA_FIN.CIDADE WHERE FIM_VIGENCIA IS NULL").toInt(), 3);
+    EXPECT_EQ(valueOf("SELECT COUNT(*) FROM VORNA_FIN.CIDADE WHERE FIM_VIGENCIA IS NULL").toInt(),
+              3);
 }
 
 } // namespace

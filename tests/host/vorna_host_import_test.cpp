@@ -60,7 +60,8 @@ TEST_F(VornaHostImport, DryRunThenRealRunOfTheCnaeTable) {
     ASSERT_EQ(run({"--db", database, "--init"}).exitCode, 0);
     const std::string created = cnaeRows();
 
-    const HostRun dry = run({"--db", database, "--import", fixture("v2", "cnae.json"), "--dry-run"});
+    const HostRun dry =
+        run({"--db", database, "--import", fixture("v2", "cnae.json"), "--dry-run"});
     ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
     // The shipped table holds 1,332 subclasses, the fixture three: every other one would end.
     EXPECT_TRUE(dry.out.contains("CNAE (arquivo " + fixture("v2", "cnae.json") +
@@ -69,7 +70,8 @@ TEST_F(VornaHostImport, DryRunThenRealRunOfTheCnaeTable) {
     EXPECT_TRUE(dry.out.contains("  Atenção: a nova tabela encerra 1329 dos 1332 códigos de CNAE "
                                  "guardados; confira se o arquivo está completo.\n"))
         << dry.out.toStdString();
-    EXPECT_TRUE(dry.out.contains("Simulação (--dry-run): nada foi gravado")) << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains("Simulação (--dry-run): nada foi gravado"))
+        << dry.out.toStdString();
     EXPECT_EQ(cnaeRows(), created);
 
     const HostRun real = run({"--db", database, "--import", fixture("v2", "cnae.json")});
@@ -90,7 +92,8 @@ TEST_F(VornaHostImport, BadFileIsRefusedInPortugueseAndNothingIsWritten) {
     file.close();
     const HostRun refused = run({"--db", database, "--import", fixture("v2", "cnae.json"), bad});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains("Arquivo " + bad + ": JSON inválido")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("Arquivo " + bad + ": JSON inválido"))
+        << refused.err.toStdString();
     EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
     EXPECT_EQ(cnaeRows(), before);
 }
