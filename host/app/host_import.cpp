@@ -12,23 +12,27 @@ namespace vorna::host {
 int runImport(const HostOptions& options, const std::string& databasePath, const std::string& user,
               const HostSettings& settings, std::ostream& out, std::ostream& err) {
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(databasePath, ignored)) {
+    if (!std::filesystem::exists(databasePath, ignored)) {
         err << "vorna-host: o banco de dados " << databasePath
             << " não existe; crie-o com vorna-host --init antes de importar tabelas.\n";
         return 1;
     }
     try {
+        // A dry run only reads; a real run works in the host's own session.
         std::unique_ptr<engine::Connection> connection;
-        if (options.dryRun) {
+        try {
             connection = engine::Connection::openReadOnly(databasePath);
-            if (!hostdb::isCreated(*connection)) {
-                err << "vorna-host: " << databasePath << " não é um banco de dados do host.\n";
-                return 1;
-            }
-            connection->setUser(user);
-        } else {
-            connection = openHostSession(databasePath, user, settings);
+        } catch (const engine::Error&) {
+            // Not a database file at all; told below like any other foreign file.
         }
+        if (!std::filesystem::is_regular_file(databasePath, ignored) || !connection ||
+            !hostdb::isCreated(*connection)) {
+            err << "vorna-host: " << databasePath << " não é um banco de dados do host.\n";
+            return 1;
+        }
+        connection->setUser(user);
+        if (!options.dryRun)
+            connection = openHostSession(databasePath, user, settings);
         hostdb::ImportOptions importOptions;
         importOptions.dryRun = options.dryRun;
         const hostdb::ImportResult result =

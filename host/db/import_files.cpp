@@ -45,9 +45,11 @@ QByteArray readContent(const std::string& path, const Problem& problem) {
     if (!file.open(QIODevice::ReadOnly))
         problem.raise(
             QStringLiteral("não foi possível ler o arquivo (sem permissão de leitura?)."));
-    const QByteArray content = file.readAll();
+    QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
         problem.raise(QStringLiteral("a leitura do arquivo falhou."));
+    if (content.startsWith("\xEF\xBB\xBF")) // the byte-order mark some exports begin with
+        content.remove(0, 3);
     if (content.trimmed().isEmpty())
         problem.raise(QStringLiteral("o arquivo está vazio."));
     return content;
@@ -216,6 +218,7 @@ void checkNbsTable(const QJsonArray& entries, const Problem& problem) {
 
 void checkCnaeTable(const QJsonArray& entries, const Problem& problem) {
     static const QRegularExpression formatted(QStringLiteral("^\\d{4}-\\d/\\d{2}$"));
+    static const QRegularExpression nonDigit(QStringLiteral("\\D"));
     std::set<QString> ids;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QJsonObject entry = objectAt(entries, i, problem, "item");
@@ -226,7 +229,7 @@ void checkCnaeTable(const QJsonArray& entries, const Problem& problem) {
             problem.raiseAt("item", i,
                             QStringLiteral("o id %1 não tem 7 dígitos.").arg(quoted(id)));
         if (!formatted.match(code).hasMatch() ||
-            QString(code).remove(QRegularExpression("\\D")) != id)
+            QString(code).remove(nonDigit) != id)
             problem.raiseAt("item", i,
                             QStringLiteral("o código %1 não está no formato NNNN-N/NN do id %2.")
                                 .arg(quoted(code), id));

@@ -339,6 +339,35 @@ TEST_F(ReferenceImport, CodeListedAgainIsReopened) {
                     .isNull());
 }
 
+// Exports saved by other tools: a byte-order mark before the JSON, Windows line ends in the TSV.
+TEST_F(ReferenceImport, ByteOrderMarkAndWindowsLineEndsReadAsThePublishedFiles) {
+    QTemporaryDir folder;
+    auto rewritten = [&](const char* name, const QByteArray& prefix, bool crlf) {
+        QFile source(QString::fromStdString(fixture("v2", name)));
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        QByteArray content = prefix + source.readAll();
+        if (crlf)
+            content.replace("\n", "\r\n");
+        QFile copy(folder.filePath(name));
+        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(content);
+        return copy.fileName().toStdString();
+    };
+    const ImportResult result = importReferenceFiles(
+        db(),
+        {rewritten("cnae.json", "\xEF\xBB\xBF", false), rewritten("municipios.tsv", "", true)},
+        on1July(true));
+    for (const ExpectedDrift& expected : kVersion2) {
+        if (std::string(expected.table) != "CNAE" && std::string(expected.table) != "Município")
+            continue;
+        SCOPED_TRACE(expected.table);
+        const import::TableDrift& drift = driftOf(result, expected.table);
+        EXPECT_EQ(codes(drift.added), expected.added);
+        EXPECT_EQ(codes(drift.changed), expected.changed);
+        EXPECT_EQ(codes(drift.ended), expected.ended);
+    }
+}
+
 // Files that cannot be imported: each is given after the valid version 2, and nothing at all
 // may be written.
 struct BadFile {

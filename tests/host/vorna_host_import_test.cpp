@@ -98,6 +98,17 @@ TEST_F(VornaHostImport, BadFileIsRefusedInPortugueseAndNothingIsWritten) {
     EXPECT_EQ(cnaeRows(), before);
 }
 
+TEST_F(VornaHostImport, ForeignFileIsNotTakenForTheDatabase) {
+    QFile file(database);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("não é um banco de dados\n");
+    file.close();
+    const HostRun refused = run({"--db", database, "--import", fixture("v2", "cnae.json")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(database + " não é um banco de dados do host."))
+        << refused.err.toStdString();
+}
+
 TEST_F(VornaHostImport, ImportNeverCreatesTheDatabase) {
     const HostRun refused = run({"--db", database, "--import", fixture("v2", "cnae.json")});
     EXPECT_EQ(refused.exitCode, 1);
