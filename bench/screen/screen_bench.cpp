@@ -2,7 +2,8 @@
 // statements in the same run: opening the IBS tab until the grid paints its first rows, a save
 // (edit stamp, checks, conflict query, apply in a transaction, re-read, bookmark), "Selecionar
 // Todos" over 10,000 rows (rows per second), the memory of the open grid, and the copy of 1,000
-// marked rules among 100,000 (copies per second).
+// marked rules among 100,000 (copies per second), and the CSV export of the 100,000 listed rules
+// against the raw listing plus writing the same bytes.
 #include "bench_database.h"
 #include "db/host_database.h"
 #include "ratio_reporter.h"
@@ -15,9 +16,11 @@
 #include "platform/ui/module_application.h"
 #include "tax_parameters/parametros_form.h"
 #include "tax_parameters/rule_copy.h"
+#include "tax_parameters/rule_export_menu.h"
 #include "tax_parameters/rule_statements.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -457,6 +460,45 @@ void Copy1000_Raw(benchmark::State& state) {
     removeCopies();
 }
 
+// ---- CSV export of the listed rules
+
+QString csvPath(const char* name) {
+    static QTemporaryDir folder;
+    return folder.filePath(name);
+}
+
+// The listing read again, then every row as the grid shows it written to the file.
+void ExportCsv_Engine(benchmark::State& state) {
+    TF_ParametrosIBS_CBS_IS& form = screen();
+    for (auto _ : state) {
+        form.PgC_ParametrosChange();
+        tax::writeCsv(csvPath("engine.csv"), tax::gridTable(*form.ibsPage));
+    }
+    state.counters["rows"] = form.Qr_IBS->recordCount();
+    state.counters["bytes"] = static_cast<double>(QFile(csvPath("engine.csv")).size());
+}
+
+// The raw listing and the writing of as many bytes as the engine's file holds.
+void ExportCsv_Raw(benchmark::State& state) {
+    if (!QFile::exists(csvPath("engine.csv")))
+        tax::writeCsv(csvPath("engine.csv"), tax::gridTable(*screen().ibsPage));
+    QFile written(csvPath("engine.csv"));
+    written.open(QIODevice::ReadOnly);
+    const QByteArray bytes = written.readAll();
+    RawStatement rules(benchDatabase().handle(), text(tax::sql::ibsQuery()).toStdString());
+    long long rows = 0;
+    for (auto _ : state) {
+        rules.bind({});
+        rows = rules.readAll();
+        QFile out(csvPath("raw.csv"));
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        out.close();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+
 BENCHMARK(OpenIbsTab_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OpenIbsTab_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Save_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -466,6 +508,8 @@ BENCHMARK(SelectAll_Engine)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(SelectAll_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(Copy1000_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Copy1000_Raw)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ExportCsv_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportCsv_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace vorna::bench
