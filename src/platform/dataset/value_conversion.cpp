@@ -91,6 +91,16 @@ QDateTime toQDateTime(const DateTime& v) {
     return QDateTime(QDate(v.year(), v.month(), v.day()), QTime(v.hour(), v.minute(), v.second()));
 }
 
+namespace {
+// Shown as stored: a wall-clock date and time has no zone to convert, and a local-time
+// QDateTime would ask the C library for the zone on every cell (a stat of /etc/localtime each).
+QString formatted(const DateTime& v, const QString& qtFormat) {
+    return QDateTime(QDate(v.year(), v.month(), v.day()), QTime(v.hour(), v.minute(), v.second()),
+                     Qt::UTC)
+        .toString(qtFormat);
+}
+} // namespace
+
 Value fromQDateTime(const QDateTime& v) {
     if (!v.isValid())
         return Value::null(ValueType::DateTime);
@@ -106,9 +116,8 @@ QString textOf(const Value& v) {
     switch (v.type()) {
     case ValueType::DateTime: {
         const DateTime dt = v.toDateTime();
-        const QDateTime q = toQDateTime(dt);
-        return dt == dt.dateOnly() ? q.toString(QStringLiteral("dd/MM/yyyy"))
-                                   : q.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return formatted(dt, dt == dt.dateOnly() ? QStringLiteral("dd/MM/yyyy")
+                                                 : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
     default:
         return QString::fromStdString(v.toText());
@@ -165,7 +174,7 @@ QString displayTextOf(const Value& v, const QString& format) {
         qtFormat.replace(QLatin1String("mm"), QLatin1String("MM"))
             .replace(QLatin1String("nn"), QLatin1String("mm"))
             .replace(QLatin1String("hh"), QLatin1String("HH"));
-        return toQDateTime(v.toDateTime()).toString(qtFormat);
+        return formatted(v.toDateTime(), qtFormat);
     }
     return textOf(v);
 }
