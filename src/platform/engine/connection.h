@@ -1,8 +1,8 @@
-// A connection to the embedded database that speaks the Oracle dialect of the host.
+// A connection that speaks the Oracle dialect of the host, whatever engine runs below it.
 //
-// One SQLite file holds the whole host database. A connection either opens the file itself
-// or adopts a sqlite3* opened elsewhere without taking ownership. Statements are sent as
-// Oracle texts; the engine translates them on tokens and caches the prepared result.
+// Statements are sent as Oracle texts; each engine translates them on tokens and caches the
+// result. The embedded engine (one SQLite file holds the whole host database) either opens the
+// file itself or adopts a sqlite3* opened elsewhere without taking ownership.
 #pragma once
 
 #include "error.h"
@@ -21,11 +21,11 @@ namespace vorna::engine {
 
 using Binds = std::vector<std::pair<std::string, Value>>;
 
-class Session;
+enum class EngineKind { Sqlite, Postgres };
 
 class Connection {
 public:
-    // Opens (and creates, when `create`) a database file, ready for the dialect.
+    // Opens (and creates, when `create`) a database file of the embedded engine.
     static std::unique_ptr<Connection> open(const std::string& path, bool create = true);
     // Opens an existing file only to read it, also where its folder cannot be written (where
     // the write-ahead log's files cannot be created); every write then fails.
@@ -38,44 +38,46 @@ public:
     // busy timeout, case-sensitive LIKE. Safe to call any number of times.
     static void prepareDialect(sqlite3* handle);
 
-    ~Connection();
+
+    virtual ~Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    sqlite3* handle() const { return db_; }
-    bool ownsHandle() const { return owned_; }
+    virtual EngineKind kind() const = 0;
+    // The engine's own handle (a sqlite3*, a PGconn*), for handing the session over.
+    virtual void* nativeHandle() const = 0;
+    // The SQLite handle; nullptr on another engine.
+    sqlite3* handle() const;
+    virtual bool ownsHandle() const = 0;
 
     // A statement ready to bind and run. Prepared statements are cached per connection.
-    Statement prepare(std::string_view oracleText);
+    virtual Statement prepare(std::string_view oracleText) = 0;
 
     // Runs a statement that returns no rows; returns the number of rows it changed.
     std::int64_t execute(std::string_view oracleText, const Binds& binds = {});
     // Runs a query and returns the first column of the first row, or a NULL.
     Value queryValue(std::string_view oracleText, const Binds& binds = {});
 
-    // Transactions. begin() takes the write lock at once (BEGIN IMMEDIATE), waiting at most the
-    // busy timeout for another writer, then failing with "database is locked".
-    void begin();
-    void commit();
-    void rollback();
-    bool inTransaction() const;
+    // Transactions. begin() takes the write lock at once where the engine has one, waiting at
+    // most the busy timeout for another writer, then failing with "database is locked".
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
 
     // The database user that USER returns for this session.
-    void setUser(const std::string& user);
-    std::string user() const;
+    virtual void setUser(const std::string& user) = 0;
+    virtual std::string user() const = 0;
 
-    // How long a statement waits for a lock held by another process before failing.
-    void setBusyTimeoutMs(int ms);
+    // How long a statement waits for a lock held by another session before failing.
+    virtual void setBusyTimeoutMs(int ms) = 0;
 
-    // The statement text actually handed to SQLite for an Oracle text (for diagnostics and
-    // for the benchmarks that compare against the raw engine).
+    // The statement text the embedded engine hands to SQLite for an Oracle text (for
+    // diagnostics and for the benchmarks that compare against the raw engine).
     static std::string translate(std::string_view oracleText);
 
-private:
-    Connection(sqlite3* db, bool owned);
-    sqlite3* db_;
-    bool owned_;
-    Session* session_; // per-handle state shared by every Connection on the same handle
+protected:
+    Connection() = default;
 };
 
 } // namespace vorna::engine
