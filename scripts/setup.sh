@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-          libsqlite3-dev sqlite3 libgmp-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+          libsqlite3-dev sqlite3 postgresql libpq-dev libgmp-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
           poppler-utils fonts-liberation fonts-dejavu-core
           tigervnc-standalone-server tigervnc-tools nettle-dev
           clang libclang-rt-14-dev

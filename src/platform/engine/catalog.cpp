@@ -2,6 +2,8 @@
 
 #include "connection.h"
 #include "password_hash.h"
+#include "pg_connection.h"
+#include "pg_server_objects.h"
 #include "session.h"
 
 #include <sqlite3.h>
@@ -34,9 +36,25 @@ void run(Connection& c, const char* sql, std::initializer_list<Value> values) {
         throwSqliteError(c.handle(), rc);
 }
 
+bool onServer(const Connection& c) { return c.kind() == EngineKind::Postgres; }
+
+// The server's catalog is written in the server's own dialect, through the engine's binds.
+void runOnServer(Connection& c, const char* sql, const Binds& binds) {
+    Statement st = c.prepare(sql);
+    for (const auto& [name, value] : binds)
+        st.bind(name, value);
+    st.run();
+}
+
 } // namespace
 
 void install(Connection& c) {
+    if (onServer(c)) {
+        auto& server = static_cast<PgConnection&>(c);
+        for (const char* const* sql = kPgServerObjects; *sql; ++sql)
+            server.exec(*sql);
+        return;
+    }
     exec(c, "CREATE TABLE IF NOT EXISTS VORNA_ENGINE_SEQUENCE ("
             " NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL DEFAULT 1);"
             "CREATE TABLE IF NOT EXISTS VORNA_ENGINE_ROUTINE ("
@@ -53,6 +71,11 @@ void createSequence(Connection& c, const std::string& name, std::int64_t startWi
     if (incrementBy == 0 || __builtin_sub_overflow(startWith, incrementBy, &last))
         throw Error("sequence " + name + ": START WITH " + std::to_string(startWith) +
                     " INCREMENT BY " + std::to_string(incrementBy) + " cannot be kept");
+    if (onServer(c)) {
+        c.execute("CREATE SEQUENCE " + name + " START WITH " + std::to_string(startWith) +
+                  " INCREMENT BY " + std::to_string(incrementBy));
+        return;
+    }
     run(c,
         "INSERT OR REPLACE INTO VORNA_ENGINE_SEQUENCE(NAME, LAST_VALUE, INCREMENT_BY) "
         "VALUES (?1, ?2, ?3)",
@@ -61,6 +84,8 @@ void createSequence(Connection& c, const std::string& name, std::int64_t startWi
 
 void createRoutine(Connection& c, const std::string& name, RoutineKind kind, int paramCount,
                    const std::string& body) {
+    if (onServer(c))
+        throw Error("routine " + name + ": stored routines are not yet kept on the server engine");
     std::string upper = name;
     for (char& ch : upper)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -75,11 +100,27 @@ void createRoutine(Connection& c, const std::string& name, RoutineKind kind, int
 
 void createRole(Connection& c, const std::string& name, const std::string& password) {
     const std::string salt = newSalt();
+    if (onServer(c)) {
+        runOnServer(c,
+                    "INSERT INTO VORNA_ENGINE.ROLE (NAME, SALT, PASSWORD_HASH) VALUES (:N, :S, :H) "
+                    "ON CONFLICT (NAME) DO UPDATE SET SALT = EXCLUDED.SALT, "
+                    "PASSWORD_HASH = EXCLUDED.PASSWORD_HASH",
+                    {{"N", Value(name)}, {"S", Value(salt)}, {"H", Value(passwordHash(salt, password))}});
+        return;
+    }
     run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_ROLE(NAME, SALT, PASSWORD_HASH) VALUES (?1, ?2, ?3)",
         {Value(name), Value(salt), Value(passwordHash(salt, password))});
 }
 
 void setSysdateOffset(Connection& c, std::int64_t seconds) {
+    if (onServer(c)) {
+        runOnServer(c,
+                    "INSERT INTO VORNA_ENGINE.SETTING (NAME, VALUE) VALUES "
+                    "('SYSDATE_OFFSET_SECONDS', :V) ON CONFLICT (NAME) DO UPDATE SET VALUE = "
+                    "EXCLUDED.VALUE",
+                    {{"V", Value(std::to_string(seconds))}});
+        return;
+    }
     run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_SETTING(NAME, VALUE) VALUES ('SYSDATE_OFFSET_SECONDS', ?1)",
         {Value(seconds)});
 }

@@ -2,7 +2,8 @@
 //
 // Statements are sent as Oracle texts; each engine translates them on tokens and caches the
 // result. The embedded engine (one SQLite file holds the whole host database) either opens the
-// file itself or adopts a sqlite3* opened elsewhere without taking ownership.
+// file itself or adopts a sqlite3* opened elsewhere without taking ownership; the server engine
+// (PostgreSQL, see pg_connection.h) does the same with a libpq connection.
 #pragma once
 
 #include "error.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 struct sqlite3;
+typedef struct pg_conn PGconn;
 
 namespace vorna::engine {
 
@@ -38,6 +40,13 @@ public:
     // busy timeout, case-sensitive LIKE. Safe to call any number of times.
     static void prepareDialect(sqlite3* handle);
 
+    // Connects to a PostgreSQL server from a libpq connection URI (postgresql://...); the
+    // password comes from ~/.pgpass or PGPASSWORD.
+    static std::unique_ptr<Connection> openServer(const std::string& uri);
+    // Adopts a server connection opened elsewhere (its session settings are made the
+    // dialect's); never closed by this object.
+    static std::unique_ptr<Connection> adoptServer(PGconn* handle);
+    static bool isServerUri(std::string_view text);
 
     virtual ~Connection() = default;
     Connection(const Connection&) = delete;

@@ -1,6 +1,8 @@
-// The Oracle rules the engine must keep where SQLite's differ.
+// The Oracle rules the engines must keep where SQLite's or PostgreSQL's differ. Every case
+// runs on both engines, unless it says why not.
 #include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
+#include "support/server_database.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +10,23 @@ using namespace vorna::engine;
 
 namespace {
 
-class Dialect : public ::testing::Test {
+std::string upperCase(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+class Dialect : public ::testing::TestWithParam<EngineKind> {
 protected:
     void SetUp() override {
-        db = Connection::open(":memory:");
-        catalog::install(*db);
+        if (GetParam() == EngineKind::Postgres) {
+            server = std::make_unique<vorna::testing::ServerDatabase>();
+            db = &server->connection();
+        } else {
+            embedded = Connection::open(":memory:");
+            db = embedded.get();
+            catalog::install(*db);
+        }
         db->execute("CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
         db->execute("INSERT INTO DUAL VALUES ('X')");
         db->execute("CREATE TABLE VORNA_FIS.T (ID NUMBER, NOME VARCHAR2(60), QUANDO DATE)");
@@ -21,10 +35,15 @@ protected:
         Value v = db->queryValue(sql, binds);
         return v.isNull() ? "<null>" : v.toText();
     }
-    std::unique_ptr<Connection> db;
+    std::unique_ptr<vorna::testing::ServerDatabase> server;
+    std::unique_ptr<Connection> embedded;
+    Connection* db = nullptr;
 };
 
-TEST_F(Dialect, ExpressionsFollowOracle) {
+// Stored routines are kept only by the embedded engine so far.
+class EmbeddedDialect : public Dialect {};
+
+TEST_P(Dialect, ExpressionsFollowOracle) {
     struct Case {
         const char* sql;
         const char* expected;
@@ -77,7 +96,7 @@ TEST_F(Dialect, ExpressionsFollowOracle) {
         EXPECT_EQ(text(c.sql), c.expected) << c.sql;
 }
 
-TEST_F(Dialect, ReplaceWithNullRemovesAndUserAndSysdateKeepTheirColumnNames) {
+TEST_P(Dialect, ReplaceWithNullRemovesAndUserAndSysdateKeepTheirColumnNames) {
     EXPECT_EQ(text("select replace('a-b-c', '-', null) from dual"), "abc");
     Statement st = db->prepare("select user, sysdate from dual");
     ASSERT_TRUE(st.step());
@@ -89,14 +108,14 @@ TEST_F(Dialect, ReplaceWithNullRemovesAndUserAndSysdateKeepTheirColumnNames) {
               DateTime::fromSecondsSinceEpoch(DateTime::nowLocal().dateOnly().secondsSinceEpoch() - 86400).toText());
 }
 
-TEST_F(Dialect, EmptyTextBindsAndStoresAsNull) {
+TEST_P(Dialect, EmptyTextBindsAndStoresAsNull) {
     db->execute("insert into vorna_fis.t (id, nome) values (:id, :nome)", {{"id", 1}, {"nome", ""}});
     db->execute("insert into vorna_fis.t (id, nome) values (2, '')");
     EXPECT_EQ(text("select count(*) from vorna_fis.t where nome is null"), "2");
     EXPECT_EQ(text("select nvl(:v, 'empty') from dual", {{"v", Value("")}}), "empty");
 }
 
-TEST_F(Dialect, BindsAreNamedCaseInsensitiveAndRepeatable) {
+TEST_P(Dialect, BindsAreNamedCaseInsensitiveAndRepeatable) {
     EXPECT_EQ(text("select :a + :A + :b from dual", {{"A", 1}, {"b", 2}}), "4");
     EXPECT_EQ(text("select nvl(:1, 'none') from dual", {{"1", Value("one")}}), "one");
     Statement st = db->prepare("select :x from dual");
@@ -106,14 +125,14 @@ TEST_F(Dialect, BindsAreNamedCaseInsensitiveAndRepeatable) {
     EXPECT_FALSE(lit.hasParameter("x"));
 }
 
-TEST_F(Dialect, TypedNullsKeepTheirType) {
+TEST_P(Dialect, TypedNullsKeepTheirType) {
     Statement st = db->prepare("select :d from dual");
     st.bind("d", Value::null(ValueType::DateTime));
     ASSERT_TRUE(st.step());
     EXPECT_TRUE(st.column(0).isNull());
 }
 
-TEST_F(Dialect, DatesAreStoredInOneTextFormAndReadBackAsDates) {
+TEST_P(Dialect, DatesAreStoredInOneTextFormAndReadBackAsDates) {
     db->execute("insert into vorna_fis.t (id, quando) values (1, :d)",
                 {{"d", DateTime::fromParts(2026, 1, 31)}});
     EXPECT_EQ(text("select quando from vorna_fis.t"), "2026-01-31 00:00:00");
@@ -124,7 +143,7 @@ TEST_F(Dialect, DatesAreStoredInOneTextFormAndReadBackAsDates) {
     EXPECT_EQ(st.column(1).toDateTime(), DateTime::nowLocal().dateOnly());
 }
 
-TEST_F(Dialect, SysdateIsTheServerClockShiftedByTheSetting) {
+TEST_P(Dialect, SysdateIsTheServerClockShiftedByTheSetting) {
     const auto before = DateTime::nowLocal().secondsSinceEpoch();
     catalog::setSysdateOffset(*db, 3 * 3600);
     const auto server = db->queryValue("SELECT SYSDATE \"Data\" FROM DUAL").toDateTime();
@@ -132,22 +151,28 @@ TEST_F(Dialect, SysdateIsTheServerClockShiftedByTheSetting) {
     EXPECT_LE(server.secondsSinceEpoch(), before + 3 * 3600 + 2);
 }
 
-TEST_F(Dialect, SchemaQualifiedNamesAliasesAndColumnNames) {
+TEST_P(Dialect, SchemaQualifiedNamesAliasesAndColumnNames) {
     db->execute("insert into VORNA_FIS.T (id, nome) values (1, 'a')");
-    Statement st = db->prepare("select user \"USER\", t.id sequencial, vorna_fis.t.nome from vorna_fis.t t, vorna_fis.t");
+    // The server refuses one table listed twice under the same name (T and VORNA_FIS.T), which
+    // Oracle and SQLite accept: there the table's name appears once.
+    const char* sql = GetParam() == EngineKind::Postgres
+                          ? "select user \"USER\", id sequencial, vorna_fis.t.nome from vorna_fis.t"
+                          : "select user \"USER\", t.id sequencial, vorna_fis.t.nome from "
+                            "vorna_fis.t t, vorna_fis.t";
+    Statement st = db->prepare(sql);
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.columnName(0), "USER");
     EXPECT_EQ(st.columnName(1), "SEQUENCIAL");
 }
 
-TEST_F(Dialect, DeleteWithoutFromAndMinus) {
+TEST_P(Dialect, DeleteWithoutFromAndMinus) {
     db->execute("insert into vorna_fis.t (id) values (1)");
     db->execute("insert into vorna_fis.t (id) values (2)");
     EXPECT_EQ(db->execute("delete vorna_fis.t where id = 1"), 1);
     EXPECT_EQ(text("select count(*) from (select id from vorna_fis.t minus select 2 from dual)"), "0");
 }
 
-TEST_F(Dialect, SequencesLiveInTheDatabase) {
+TEST_P(Dialect, SequencesLiveInTheDatabase) {
     catalog::createSequence(*db, "VORNA_FIS.SQ_T", 1000);
     EXPECT_EQ(text("SELECT VORNA_FIS.SQ_T.NEXTVAL SEQUENCIAL FROM DUAL"), "1000");
     EXPECT_EQ(text("select vorna_fis.sq_t.nextval from dual"), "1001");
@@ -158,11 +183,12 @@ TEST_F(Dialect, SequencesLiveInTheDatabase) {
         db->queryValue("SELECT VORNA_FIS.SQ_NADA.NEXTVAL FROM DUAL");
         FAIL() << "an unknown sequence must fail";
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("VORNA_FIS.SQ_NADA"), std::string::npos);
+        // The server spells the name in lower case.
+        EXPECT_NE(upperCase(e.what()).find("VORNA_FIS.SQ_NADA"), std::string::npos);
     }
 }
 
-TEST_F(Dialect, RoutinesCalledWithOrWithoutParenthesesAndFromBlocks) {
+TEST_P(EmbeddedDialect, RoutinesCalledWithOrWithoutParenthesesAndFromBlocks) {
     catalog::createRoutine(*db, "VORNA.PKG_VORNA.SET_EMPRESA", catalog::RoutineKind::Procedure, 1,
                            "SELECT VORNA_SESSION_SET('EMPRESA', :1) FROM DUAL");
     catalog::createRoutine(*db, "VORNA.PKG_VORNA.GET_EMPRESA", catalog::RoutineKind::Function, 0,
@@ -175,7 +201,7 @@ TEST_F(Dialect, RoutinesCalledWithOrWithoutParenthesesAndFromBlocks) {
     EXPECT_THROW(db->execute("BEGIN VORNA.NAO_EXISTE; END;"), Error);
 }
 
-TEST_F(Dialect, RaisedTextsReachTheCallerUnchanged) {
+TEST_P(EmbeddedDialect, RaisedTextsReachTheCallerUnchanged) {
     catalog::createRoutine(*db, "VORNA.FALHA", catalog::RoutineKind::Procedure, 1,
                            "SELECT RAISE_APPLICATION_ERROR(-20001, :1) FROM DUAL");
     try {
@@ -186,7 +212,7 @@ TEST_F(Dialect, RaisedTextsReachTheCallerUnchanged) {
     }
 }
 
-TEST_F(Dialect, RolesCheckThePasswordWithoutRevealingIt) {
+TEST_P(Dialect, RolesCheckThePasswordWithoutRevealingIt) {
     catalog::createRole(*db, "VORNA_USER", "s3cret-Pw");
     EXPECT_NO_THROW(db->execute("SET ROLE VORNA_USER IDENTIFIED BY \"s3cret-Pw\""));
     catalog::createRole(*db, "VORNA_ADMIN", "MixedCase9");
@@ -201,7 +227,7 @@ TEST_F(Dialect, RolesCheckThePasswordWithoutRevealingIt) {
     }
 }
 
-TEST_F(Dialect, StatementsTheEngineCannotRunFailClearly) {
+TEST_P(Dialect, StatementsTheEngineCannotRunFailClearly) {
     EXPECT_THROW(db->execute("select * from vorna_fis.nao_existe"), Error);
     EXPECT_THROW(db->execute("select 'unterminated from dual"), Error);
     EXPECT_THROW(db->execute("select 1 from dual; select 2 from dual"), Error);
@@ -210,8 +236,17 @@ TEST_F(Dialect, StatementsTheEngineCannotRunFailClearly) {
         db->execute("select nada from dual");
         FAIL();
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("NADA"), std::string::npos);
+        EXPECT_NE(upperCase(e.what()).find("NADA"), std::string::npos); // lower case on the server
     }
 }
+
+std::string engineName(const ::testing::TestParamInfo<EngineKind>& info) {
+    return info.param == EngineKind::Postgres ? "Postgres" : "Sqlite";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Dialect,
+                         ::testing::Values(EngineKind::Sqlite, EngineKind::Postgres), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, EmbeddedDialect, ::testing::Values(EngineKind::Sqlite),
+                         engineName);
 
 } // namespace

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# A throw-away PostgreSQL cluster for the tests.
+#
+#   scripts/pg_test_cluster.sh start DIR   initdb into DIR, start the server and write DIR/conninfo
+#   scripts/pg_test_cluster.sh stop DIR    stop the server and remove DIR
+#
+# The server listens on a unix socket inside DIR only (no TCP at all), on a random port number
+# (part of the socket's name), and trusts whoever can reach that socket: DIR is readable by its
+# owner only. Run as root, the cluster belongs to an unprivileged user (VORNA_PG_TEST_OWNER, by
+# default "postgres" when it exists, else "nobody"): the server refuses to run as root.
+set -euo pipefail
+
+action=${1:-}
+dir=${2:-}
+if [ -z "$action" ] || [ -z "$dir" ]; then
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+fi
+
+bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
+if [ -z "$bindir" ] || [ ! -x "$bindir/initdb" ]; then
+  echo "PostgreSQL server binaries not found (install the package postgresql)" >&2
+  exit 1
+fi
+
+owner=""
+if [ "$(id -u)" -eq 0 ]; then
+  owner=${VORNA_PG_TEST_OWNER:-}
+  if [ -z "$owner" ]; then
+    if getent passwd postgres >/dev/null; then owner=postgres; else owner=nobody; fi
+  fi
+fi
+
+as_owner() {
+  if [ -n "$owner" ]; then
+    runuser -u "$owner" -- "$@"
+  else
+    "$@"
+  fi
+}
+
+stop_cluster() {
+  if [ -f "$dir/data/postmaster.pid" ]; then
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$dir"
+}
+
+case "$action" in
+stop)
+  stop_cluster
+  ;;
+start)
+  stop_cluster # a cluster left behind by an interrupted run
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  [ -z "$owner" ] || chown "$owner" "$dir"
+  as_owner "$bindir/initdb" -D "$dir/data" -U vorna --auth=trust --encoding=UTF8 \
+    --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 || {
+    cat "$dir/initdb.log" >&2
+    exit 1
+  }
+  started=""
+  for _ in 1 2 3 4 5; do
+    port=$((20000 + RANDOM % 40000))
+    if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+      -o "-c listen_addresses='' -k $dir -p $port -c unix_socket_permissions=0700 -c fsync=off -c max_connections=200" \
+      start >/dev/null; then
+      started=yes
+      break
+    fi
+  done
+  if [ -z "$started" ]; then
+    echo "the PostgreSQL test server did not start; its log:" >&2
+    cat "$dir/server.log" >&2 || true
+    exit 1
+  fi
+  printf 'postgresql://vorna@/postgres?host=%s&port=%s\n' "$dir" "$port" >"$dir/conninfo"
+  echo "PostgreSQL test server: socket in $dir, port $port"
+  ;;
+*)
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+  ;;
+esac

@@ -1,0 +1,163 @@
+#include "pg_connection.h"
+
+#include "pg_dialect.h"
+#include "pg_server_objects.h"
+#include "pg_statement.h"
+
+#include <libpq-fe.h>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace vorna::engine {
+
+namespace {
+
+constexpr size_t kTranslationCacheLimit = 512;
+
+// Translations depend on the text alone, so every connection of the process shares them.
+std::shared_ptr<const Translation> translation(std::string_view oracleText) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const Translation>> cache;
+    std::string key(oracleText);
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = cache.find(key); it != cache.end())
+            return it->second;
+    }
+    auto t = std::make_shared<const Translation>(translatePostgres(oracleText));
+    std::lock_guard lock(mutex);
+    if (cache.size() >= kTranslationCacheLimit)
+        cache.clear();
+    cache.emplace(std::move(key), t);
+    return t;
+}
+
+void setUpSession(PGconn* conn) {
+    PGresult* res = PQexec(conn, kPgSessionSetup);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK)
+        throwPgError(conn, res);
+    PQclear(res);
+}
+
+} // namespace
+
+void throwPgError(PGconn* conn, const PGresult* result) {
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    // A lock another session holds longer than the busy timeout, or a deadlock.
+    if (state && (std::strcmp(state, "55P03") == 0 || std::strcmp(state, "40P01") == 0))
+        throw Error("database is locked", 5);
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string message = primary ? primary : PQerrorMessage(conn);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    throw Error(message.empty() ? "the server reported an error without a message" : message);
+}
+
+std::unique_ptr<Connection> Connection::openServer(const std::string& uri) {
+    PGconn* conn = PQconnectdb(uri.c_str());
+    if (!conn)
+        throw Error("cannot connect to the database server: out of memory");
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::string message = PQerrorMessage(conn);
+        PQfinish(conn);
+        while (!message.empty() && message.back() == '\n')
+            message.pop_back();
+        throw Error("cannot connect to the database server: " + message);
+    }
+    // Notices ("schema already exists, skipping") are not errors and nobody reads them.
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
+    try {
+        setUpSession(conn);
+    } catch (...) {
+        PQfinish(conn);
+        throw;
+    }
+    return std::make_unique<PgConnection>(conn, true);
+}
+
+std::unique_ptr<Connection> Connection::adoptServer(PGconn* handle) {
+    if (!handle)
+        throw Error("no database handle to adopt");
+    setUpSession(handle);
+    return std::make_unique<PgConnection>(handle, false);
+}
+
+bool Connection::isServerUri(std::string_view text) {
+    return text.starts_with("postgresql://") || text.starts_with("postgres://");
+}
+
+PgConnection::PgConnection(PGconn* conn, bool owned) : conn_(conn), owned_(owned) {}
+
+PgConnection::~PgConnection() {
+    if (owned_)
+        PQfinish(conn_);
+}
+
+void PgConnection::exec(const std::string& sql) {
+    PGresult* res = PQexec(conn_, sql.c_str());
+    const auto status = PQresultStatus(res);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        try {
+            throwPgError(conn_, res);
+        } catch (...) {
+            PQclear(res);
+            throw;
+        }
+    }
+    PQclear(res);
+}
+
+Statement PgConnection::prepare(std::string_view oracleText) {
+    return Statement(
+        std::make_unique<PgStatement>(*this, std::string(oracleText), translation(oracleText)));
+}
+
+void PgConnection::begin() {
+    if (inTransaction())
+        throw Error("cannot start a transaction within a transaction");
+    exec("BEGIN");
+}
+
+void PgConnection::commit() {
+    if (PQtransactionStatus(conn_) == PQTRANS_INERROR) {
+        exec("ROLLBACK");
+        throw Error("the transaction failed and was rolled back");
+    }
+    exec("COMMIT");
+}
+
+void PgConnection::rollback() {
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
+        return;
+    exec("ROLLBACK");
+}
+
+bool PgConnection::inTransaction() const {
+    const auto status = PQtransactionStatus(conn_);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
+}
+
+void PgConnection::setUser(const std::string& user) {
+    const char* params[] = {user.c_str()};
+    PGresult* res = PQexecParams(conn_, "SELECT set_config('vorna.user', $1, false)", 1, nullptr,
+                                 params, nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK) {
+        try {
+            throwPgError(conn_, res);
+        } catch (...) {
+            PQclear(res);
+            throw;
+        }
+    }
+    PQclear(res);
+    user_ = user;
+}
+
+void PgConnection::setBusyTimeoutMs(int ms) {
+    exec("SET lock_timeout = " + std::to_string(ms < 0 ? 0 : ms));
+}
+
+} // namespace vorna::engine

@@ -1,0 +1,347 @@
+#include "pg_dialect.h"
+
+#include "error.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace vorna::engine {
+
+namespace {
+
+using Tokens = std::vector<Token>;
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+Token ident(std::string t) {
+    return {TokenKind::Identifier, std::move(t)};
+}
+Token punct(char c) {
+    return {TokenKind::Punct, std::string(1, c)};
+}
+Token str(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c;
+        if (c == '\'')
+            q += '\'';
+    }
+    return {TokenKind::String, q + "'"};
+}
+
+bool isNamePart(const Token& t) {
+    return t.kind == TokenKind::Identifier || t.kind == TokenKind::QuotedIdentifier;
+}
+
+// "NOME" is the name NOME in Oracle, which the server spells nome.
+Token serverName(const Token& t) {
+    if (t.kind != TokenKind::QuotedIdentifier)
+        return t;
+    if (std::any_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return t;
+    std::string lower = t.text;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return {TokenKind::QuotedIdentifier, lower};
+}
+
+// Functions whose Oracle rules differ from the server's built-ins of the same name.
+bool isEngineFunction(const std::string& name) {
+    static constexpr std::array<std::string_view, 9> names = {
+        "INSTR", "LTRIM", "REPLACE", "ROUND", "RTRIM", "SUBSTR", "TO_CHAR", "TO_DATE", "TRUNC"};
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class PgRewriter {
+public:
+    PgRewriter(Tokens tokens) : t_(std::move(tokens)), match_(t_.size(), kNone) {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < t_.size(); ++i) {
+            if (t_[i].isPunct('('))
+                open.push_back(i);
+            else if (t_[i].isPunct(')') && !open.empty()) {
+                match_[open.back()] = i;
+                open.pop_back();
+            }
+        }
+        markClauses();
+        ddl_ = !t_.empty() && (t_[0].isWord("CREATE") || t_[0].isWord("ALTER"));
+        sequence_ = t_.size() > 1 && t_[0].isWord("CREATE") && t_[1].isWord("SEQUENCE");
+    }
+
+    Tokens run() {
+        Tokens out;
+        out.reserve(t_.size() + 8);
+        range(0, t_.size(), out);
+        return out;
+    }
+
+private:
+    enum class Clause { Other, Select, From };
+
+    // Which tokens stand in a select list (where a lone USER or SYSDATE is an item that keeps
+    // its name) and which subqueries in FROM lack the alias the server requires.
+    void markClauses() {
+        selectItem_.assign(t_.size(), false);
+        aliasAfter_.assign(t_.size(), false);
+        std::vector<Clause> clause{Clause::Other};
+        for (size_t i = 0; i < t_.size(); ++i) {
+            const Token& t = t_[i];
+            if (t.isPunct('(')) {
+                const bool subquery = clause.back() == Clause::From && i + 1 < t_.size() &&
+                                      t_[i + 1].isWord("SELECT") && match_[i] != kNone;
+                if (subquery && !hasAlias(match_[i] + 1))
+                    aliasAfter_[match_[i]] = true;
+                clause.push_back(Clause::Other);
+                continue;
+            }
+            if (t.isPunct(')')) {
+                if (clause.size() > 1)
+                    clause.pop_back();
+                continue;
+            }
+            if (t.isWord("SELECT"))
+                clause.back() = Clause::Select;
+            else if ((t.isWord("FROM") && clause.back() == Clause::Select) || t.isWord("JOIN"))
+                clause.back() = Clause::From;
+            else if (t.isWord("WHERE") || t.isWord("GROUP") || t.isWord("ORDER") ||
+                     t.isWord("HAVING") || t.isWord("UNION") || t.isWord("MINUS") ||
+                     t.isWord("INTERSECT") || t.isWord("ON") || t.isWord("CONNECT"))
+                clause.back() = Clause::Other;
+            selectItem_[i] = clause.back() == Clause::Select;
+        }
+    }
+
+    bool hasAlias(size_t i) const {
+        if (i >= t_.size())
+            return false;
+        if (t_[i].kind == TokenKind::QuotedIdentifier || t_[i].isWord("AS"))
+            return true;
+        static constexpr std::array<std::string_view, 22> notAlias = {
+            "CONNECT", "CROSS",     "EXCEPT", "FETCH", "FOR",   "FULL",  "GROUP",  "HAVING",
+            "INNER",   "INTERSECT", "JOIN",   "LEFT",  "LIMIT", "MINUS", "OFFSET", "ON",
+            "ORDER",   "RIGHT",     "START",  "UNION", "USING", "WHERE"};
+        return t_[i].kind == TokenKind::Identifier &&
+               std::find(notAlias.begin(), notAlias.end(), t_[i].text) == notAlias.end();
+    }
+
+    void range(size_t begin, size_t end, Tokens& out) {
+        for (size_t i = begin; i < end; ++i)
+            i = one(i, end, out);
+    }
+
+    // Rewrites the token at i (and what belongs to it); returns the last index it used.
+    size_t one(size_t i, size_t end, Tokens& out) {
+        const Token& t = t_[i];
+        const Token* prev = out.empty() ? nullptr : &out.back();
+        const Token* next = i + 1 < end ? &t_[i + 1] : nullptr;
+        const bool call = next && next->isPunct('(') && match_[i + 1] != kNone;
+        if (t.kind == TokenKind::String && t.text == "''") {
+            out.push_back(ident("NULL")); // Oracle: the empty text is NULL
+            return i;
+        }
+        if (t.kind == TokenKind::QuotedIdentifier) {
+            out.push_back(serverName(t));
+            return i;
+        }
+        if (t.isPunct(')') && aliasAfter_[i]) {
+            out.push_back(t);
+            out.push_back(ident("VORNA_SUBQUERY_" + std::to_string(++aliases_)));
+            return i;
+        }
+        if (t.kind != TokenKind::Identifier || (prev && prev->isPunct('.'))) {
+            out.push_back(t);
+            return i;
+        }
+        // NAME.NEXTVAL, SCHEMA.NAME.CURRVAL
+        size_t j = i;
+        std::string qualified = t.text;
+        while (j + 2 < end && t_[j + 1].isPunct('.') && isNamePart(t_[j + 2])) {
+            const std::string part = t_[j + 2].kind == TokenKind::Identifier
+                                         ? t_[j + 2].text
+                                         : serverName(t_[j + 2]).text;
+            if (part == "NEXTVAL" || part == "CURRVAL") {
+                out.push_back(ident(part == "NEXTVAL" ? "NEXTVAL" : "CURRVAL"));
+                out.push_back(punct('('));
+                out.push_back(str(qualified));
+                out.push_back(punct(')'));
+                return j + 2;
+            }
+            qualified += "." + part;
+            j += 2;
+        }
+        const bool wholeItem = selectItem_[i] && prev &&
+                               (prev->isWord("SELECT") || prev->isPunct(',')) && next &&
+                               (next->isWord("FROM") || next->isPunct(','));
+        if (t.text == "SYSDATE" && !call) {
+            // The server's clock, one instant per statement, shifted by the offset setting.
+            out.push_back(ident("VORNA_ENGINE.SYSDATE"));
+            out.push_back(punct('('));
+            out.push_back(punct(')'));
+            if (wholeItem)
+                out.push_back({TokenKind::QuotedIdentifier, "\"SYSDATE\""});
+            return i;
+        }
+        if (t.text == "USER" && !call && !(next && next->isPunct('.')) &&
+            !(prev && prev->isWord("AS"))) {
+            out.push_back(ident("VORNA_ENGINE.SESSION_USER_NAME"));
+            out.push_back(punct('('));
+            out.push_back(punct(')'));
+            if (wholeItem)
+                out.push_back({TokenKind::QuotedIdentifier, "\"USER\""});
+            return i;
+        }
+        if (t.text == "NVL" && call) {
+            out.push_back(ident("COALESCE"));
+            return i;
+        }
+        if (t.text == "MINUS") {
+            out.push_back(ident("EXCEPT"));
+            return i;
+        }
+        if (t.text == "DELETE" && i == 0 && next && !next->isWord("FROM")) {
+            out.push_back(t);
+            out.push_back(ident("FROM"));
+            return i;
+        }
+        if (t.text == "DECODE" && call)
+            return decode(i + 1, out);
+        if (t.text == "TRIM" && call) {
+            const size_t close = match_[i + 1];
+            out.push_back(ident("NULLIF"));
+            out.push_back(punct('('));
+            out.push_back(t);
+            out.push_back(punct('('));
+            range(i + 2, close, out);
+            out.push_back(punct(')'));
+            out.push_back(punct(','));
+            out.push_back(str(""));
+            out.push_back(punct(')'));
+            return close;
+        }
+        if (call && isEngineFunction(t.text)) {
+            out.push_back(ident("VORNA_ENGINE." + t.text));
+            return i;
+        }
+        if (ddl_ && !call && t.text == "DATE" && !(next && next->kind == TokenKind::String)) {
+            // Oracle's DATE holds the time of day, to the second.
+            out.push_back(ident("TIMESTAMP"));
+            out.push_back(punct('('));
+            out.push_back({TokenKind::Number, "0"});
+            out.push_back(punct(')'));
+            return i;
+        }
+        if (ddl_ && t.text == "NUMBER") {
+            out.push_back(ident("NUMERIC"));
+            return i;
+        }
+        if (ddl_ && (t.text == "VARCHAR2" || t.text == "NVARCHAR2")) {
+            out.push_back(ident("VARCHAR"));
+            return i;
+        }
+        if (ddl_ && t.text == "CLOB") {
+            out.push_back(ident("TEXT"));
+            return i;
+        }
+        if (sequence_ && (t.text == "NOCACHE" || t.text == "ORDER" || t.text == "NOORDER"))
+            return i;
+        if (sequence_ && t.text == "NOCYCLE") {
+            out.push_back(ident("NO"));
+            out.push_back(ident("CYCLE"));
+            return i;
+        }
+        out.push_back(t);
+        return i;
+    }
+
+    // DECODE(x, a1, r1, ..., [default]) -> CASE WHEN x IS NOT DISTINCT FROM a1 THEN r1 ... END:
+    // NULL matches NULL.
+    size_t decode(size_t open, Tokens& out) {
+        const size_t close = match_[open];
+        std::vector<std::pair<size_t, size_t>> args;
+        size_t start = open + 1;
+        for (size_t k = open + 1; k < close; ++k) {
+            if (t_[k].isPunct('(') && match_[k] != kNone)
+                k = match_[k];
+            else if (t_[k].isPunct(',')) {
+                args.emplace_back(start, k);
+                start = k + 1;
+            }
+        }
+        args.emplace_back(start, close);
+        if (args.size() < 3)
+            throw Error("DECODE: pelo menos três argumentos são esperados");
+        auto arg = [&](size_t n) {
+            out.push_back(punct('('));
+            range(args[n].first, args[n].second, out);
+            out.push_back(punct(')'));
+        };
+        out.push_back(ident("CASE"));
+        size_t n = 1;
+        for (; n + 1 < args.size(); n += 2) {
+            out.push_back(ident("WHEN"));
+            arg(0);
+            out.push_back(ident("IS"));
+            out.push_back(ident("NOT"));
+            out.push_back(ident("DISTINCT"));
+            out.push_back(ident("FROM"));
+            arg(n);
+            out.push_back(ident("THEN"));
+            arg(n + 1);
+        }
+        if (n < args.size()) {
+            out.push_back(ident("ELSE"));
+            arg(n);
+        }
+        out.push_back(ident("END"));
+        return close;
+    }
+
+    Tokens t_;
+    std::vector<size_t> match_;
+    std::vector<bool> selectItem_;
+    std::vector<bool> aliasAfter_;
+    int aliases_ = 0;
+    bool ddl_ = false;
+    bool sequence_ = false;
+};
+
+} // namespace
+
+Translation translatePostgres(std::string_view oracleText) {
+    Tokens t;
+    for (Token& tok : tokenize(oracleText))
+        if (tok.kind != TokenKind::Comment)
+            t.push_back(std::move(tok));
+    while (!t.empty() && t.back().isPunct(';') && !(t.size() >= 2 && t[t.size() - 2].isWord("END")))
+        t.pop_back();
+
+    Translation tr;
+    if (t.empty()) {
+        tr.kind = Translation::Kind::Empty;
+        return tr;
+    }
+    if (t[0].isWord("BEGIN") || t[0].isWord("DECLARE"))
+        throw Error("blocos BEGIN ... END ainda não são executados no servidor PostgreSQL");
+    if (t[0].isWord("SET") && t.size() >= 2 && t[1].isWord("ROLE")) {
+        // The role and password are read as the embedded engine reads them.
+        return translate(oracleText, DialectContext{});
+    }
+    Tokens out = PgRewriter(std::move(t)).run();
+    for (Token& tok : out) {
+        if (tok.isPunct(';'))
+            throw Error("only one statement can be run at a time");
+        if (tok.kind != TokenKind::Bind)
+            continue;
+        const std::string name = tok.text.substr(1);
+        auto at = std::find(tr.binds.begin(), tr.binds.end(), name);
+        if (at == tr.binds.end())
+            at = tr.binds.insert(tr.binds.end(), name);
+        tok.text = "$" + std::to_string(at - tr.binds.begin() + 1);
+    }
+    tr.sql = joinTokens(out);
+    return tr;
+}
+
+} // namespace vorna::engine

@@ -1,0 +1,30 @@
+// Turns an Oracle statement into what PostgreSQL runs. Works on tokens like the embedded
+// engine's translator and never touches what is inside string literals, quoted identifiers,
+// comments or bind names.
+//
+// Most of the dialect lives on the server, in the schema VORNA_ENGINE that comes before
+// pg_catalog on the search path (see pg_server_objects.h): || that treats NULL as empty, exact
+// division of whole numbers, date arithmetic in days, SUBSTR/REPLACE/TRUNC/TO_DATE/TO_CHAR with
+// Oracle's rules. The text itself changes only where the grammar differs:
+// - names: unquoted names fold to lower case on the server and to upper case in Oracle, so a
+//   quoted name without lower-case letters ("NOME") is sent in lower case; SCHEMA.NAME is the
+//   table NAME of the server's schema SCHEMA;
+// - '' is NULL; NVL is COALESCE; MINUS is EXCEPT; DELETE t is DELETE FROM t;
+// - DECODE is a CASE that matches NULL with NULL;
+// - TRIM(...) yields NULL for an empty result; SUBSTR, REPLACE, TRUNC, TO_DATE, TO_CHAR and
+//   TO_NUMBER call the engine's own functions;
+// - SYSDATE is the server's clock, one instant per statement; USER the session's user;
+// - seq.NEXTVAL is nextval('seq');
+// - in table definitions NUMBER, VARCHAR2 and DATE (to the second) are the server's types.
+// Binds :NAME become $1, $2, ... in order of first appearance.
+#pragma once
+
+#include "translator.h"
+
+#include <string_view>
+
+namespace vorna::engine {
+
+Translation translatePostgres(std::string_view oracleText);
+
+} // namespace vorna::engine

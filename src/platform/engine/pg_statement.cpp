@@ -1,0 +1,313 @@
+#include "pg_statement.h"
+
+#include "error.h"
+#include "password_hash.h"
+#include "pg_connection.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace vorna::engine {
+
+namespace {
+
+// Type numbers of the server's built-in types.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114,
+              kTimestampTz = 1184, kNumeric = 1700;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (!out.empty() && out[0] == ':')
+        out.erase(0, 1);
+    return out;
+}
+
+Oid typeOf(const Value& v, bool allText) {
+    switch (v.type()) {
+    case ValueType::Integer:
+        return kInt8;
+    case ValueType::Float:
+        return kNumeric;
+    case ValueType::DateTime:
+        return kTimestamp;
+    default:
+        return allText ? kText : 0; // the server infers the type from where it stands
+    }
+}
+
+// A whole number as Integer, anything else numeric as Float.
+Value numberOf(const char* text) {
+    const bool whole = std::strpbrk(text, ".eE") == nullptr;
+    if (whole) {
+        errno = 0;
+        char* end = nullptr;
+        const long long v = std::strtoll(text, &end, 10);
+        if (errno == 0 && end && *end == '\0')
+            return Value(static_cast<std::int64_t>(v));
+    }
+    return Value(std::strtod(text, nullptr));
+}
+
+} // namespace
+
+PgStatement::PgStatement(PgConnection& connection, std::string oracleText,
+                         std::shared_ptr<const Translation> translation)
+    : connection_(connection), conn_(static_cast<PGconn*>(connection.nativeHandle())),
+      oracleText_(std::move(oracleText)), tr_(std::move(translation)), values_(tr_->binds.size()) {}
+
+PgStatement::~PgStatement() {
+    clearResult();
+}
+
+void PgStatement::clearResult() {
+    if (result_)
+        PQclear(result_);
+    result_ = nullptr;
+    row_ = -1;
+}
+
+void PgStatement::bind(std::string_view name, const Value& value) {
+    const std::string key = upper(name);
+    const auto at = std::find(tr_->binds.begin(), tr_->binds.end(), key);
+    if (at == tr_->binds.end())
+        throw Error("the statement has no parameter :" + key);
+    reset();
+    values_[static_cast<size_t>(at - tr_->binds.begin())] = value;
+}
+
+bool PgStatement::hasParameter(std::string_view name) const {
+    const std::string key = upper(name);
+    return std::find(tr_->binds.begin(), tr_->binds.end(), key) != tr_->binds.end();
+}
+
+std::vector<std::string> PgStatement::parameterNames() const {
+    return tr_->binds;
+}
+
+void PgStatement::clearBindings() {
+    reset();
+    std::fill(values_.begin(), values_.end(), Value());
+}
+
+PGresult* PgStatement::send(bool allText) {
+    const int n = static_cast<int>(values_.size());
+    std::vector<Oid> types(values_.size());
+    std::vector<std::string> texts(values_.size());
+    std::vector<const char*> params(values_.size(), nullptr);
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const Value& v = values_[i];
+        types[i] = typeOf(v, allText);
+        if (v.isNull())
+            continue;
+        texts[i] = v.type() == ValueType::Float ? formatNumber(v.toDouble()) : v.toText();
+        if (!texts[i].empty()) // Oracle: the empty text is NULL
+            params[i] = texts[i].c_str();
+    }
+    return PQexecParams(conn_, tr_->sql.c_str(), n, types.data(), params.data(), nullptr, nullptr,
+                        0);
+}
+
+void PgStatement::execute() {
+    // Inside a transaction a failed statement would spoil all that follow: it returns to a
+    // savepoint instead, as a failed statement does in Oracle.
+    const bool savepoint = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    if (savepoint)
+        connection_.exec("SAVEPOINT vorna_statement");
+    PGresult* res = send(false);
+    auto failed = [](PGresult* r) {
+        const auto status = PQresultStatus(r);
+        return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+    };
+    if (failed(res)) {
+        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        // A bind whose type nothing around it tells (SELECT :X FROM DUAL) is text.
+        if (state && std::strcmp(state, "42P18") == 0) {
+            PQclear(res);
+            if (savepoint)
+                connection_.exec("ROLLBACK TO SAVEPOINT vorna_statement");
+            res = send(true);
+        }
+    }
+    if (failed(res)) {
+        if (savepoint) {
+            PGresult* undo = PQexec(conn_, "ROLLBACK TO SAVEPOINT vorna_statement; "
+                                           "RELEASE SAVEPOINT vorna_statement");
+            PQclear(undo);
+        }
+        try {
+            throwPgError(conn_, res);
+        } catch (...) {
+            PQclear(res);
+            throw;
+        }
+    }
+    if (savepoint)
+        connection_.exec("RELEASE SAVEPOINT vorna_statement");
+    result_ = res;
+    row_ = -1;
+    const char* tuples = PQcmdTuples(res);
+    changes_ = tuples && *tuples ? std::strtoll(tuples, nullptr, 10) : 0;
+}
+
+// Checks a role's password against the salted hash kept on the server, then takes the
+// server's role of that name where there is one. The password never appears in a message.
+void PgStatement::setRole() {
+    const std::string& role = tr_->role;
+    const char* params[] = {role.c_str()};
+    PGresult* res = PQexecParams(conn_,
+                                 "SELECT salt, password_hash FROM vorna_engine.role "
+                                 "WHERE name = $1",
+                                 1, nullptr, params, nullptr, nullptr, 0);
+    std::string salt, hash;
+    if (PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1) {
+        salt = PQgetvalue(res, 0, 0);
+        hash = PQgetvalue(res, 0, 1);
+    }
+    PQclear(res);
+    if (hash.empty())
+        throw Error("role " + role + " does not exist");
+    if (passwordHash(salt, tr_->password) != hash)
+        throw Error("missing or invalid password for role " + role);
+    std::string lower = role;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char* serverRole[] = {lower.c_str()};
+    res = PQexecParams(conn_, "SELECT 1 FROM pg_roles WHERE rolname = $1", 1, nullptr, serverRole,
+                       nullptr, nullptr, 0);
+    const bool exists = PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1;
+    PQclear(res);
+    if (!exists)
+        return;
+    char* quoted = PQescapeIdentifier(conn_, lower.c_str(), lower.size());
+    if (!quoted)
+        throw Error(PQerrorMessage(conn_));
+    const std::string sql = std::string("SET ROLE ") + quoted;
+    PQfreemem(quoted);
+    connection_.exec(sql);
+}
+
+bool PgStatement::step() {
+    if (done_)
+        return false;
+    switch (tr_->kind) {
+    case Translation::Kind::Sql:
+        break;
+    case Translation::Kind::SetRole:
+        done_ = true;
+        setRole();
+        return false;
+    default:
+        done_ = true;
+        return false;
+    }
+    if (!result_)
+        execute();
+    if (++row_ < PQntuples(result_))
+        return true;
+    done_ = true;
+    return false;
+}
+
+void PgStatement::reset() {
+    clearResult();
+    done_ = false;
+}
+
+int PgStatement::columnCount() const {
+    return result_ ? PQnfields(result_) : 0;
+}
+
+std::string PgStatement::columnName(int index) const {
+    if (!result_)
+        return {};
+    // The server folds unquoted names to lower case where Oracle folds them to upper case.
+    std::string name = PQfname(result_, index);
+    if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        name = upper(name);
+    return name;
+}
+
+ColumnKind PgStatement::columnKind(int index) const {
+    if (!result_)
+        return ColumnKind::Unknown;
+    switch (PQftype(result_, index)) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kBool:
+        return ColumnKind::Integer;
+    case kFloat4:
+    case kFloat8:
+        return ColumnKind::Float;
+    case kNumeric: {
+        const int mod = PQfmod(result_, index);
+        return mod >= 4 && ((mod - 4) & 0xffff) == 0 ? ColumnKind::Integer : ColumnKind::Float;
+    }
+    case kText:
+    case kVarchar:
+    case kBpchar:
+        return ColumnKind::Text;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        return ColumnKind::DateTime;
+    default:
+        return ColumnKind::Unknown;
+    }
+}
+
+bool PgStatement::columnIsNull(int index) const {
+    return !result_ || row_ < 0 || PQgetisnull(result_, row_, index);
+}
+
+Value PgStatement::column(int index) const {
+    const ColumnKind kind = columnKind(index);
+    if (columnIsNull(index)) {
+        switch (kind) {
+        case ColumnKind::Integer:
+            return Value::null(ValueType::Integer);
+        case ColumnKind::Float:
+            return Value::null(ValueType::Float);
+        case ColumnKind::Text:
+            return Value::null(ValueType::Text);
+        case ColumnKind::DateTime:
+            return Value::null(ValueType::DateTime);
+        default:
+            return Value();
+        }
+    }
+    const char* text = PQgetvalue(result_, row_, index);
+    switch (PQftype(result_, index)) {
+    case kBool:
+        return Value(std::int64_t{text[0] == 't' ? 1 : 0});
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return numberOf(text);
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz: {
+        // To the second: the engine's dates carry no fractions or zone.
+        const std::string_view whole(text, std::min<size_t>(19, std::strlen(text)));
+        if (auto d = DateTime::parse(whole))
+            return Value(*d);
+        return Value(std::string(text));
+    }
+    default:
+        return Value(std::string(text));
+    }
+}
+
+} // namespace vorna::engine
