@@ -1,4 +1,5 @@
-// vorna-sql: runs one Oracle-dialect statement against a host database file and commits.
+// vorna-sql: runs one Oracle-dialect statement against a host database (a file, or a
+// PostgreSQL server named by a postgresql:// URI) and commits.
 #include "result_printer.h"
 #include "sql_options.h"
 
@@ -33,8 +34,14 @@ std::unique_ptr<engine::Connection> openDatabase(const std::string& path,
 }
 
 int run(const tools::SqlOptions& options) {
+    const bool server = engine::Connection::isServerUri(options.database);
+    if (server && engine::Connection::serverUriHasPassword(options.database)) {
+        std::cerr << "vorna-sql: the password does not go on the command line: put it in "
+                     "~/.pgpass or PGPASSWORD\n";
+        return 1;
+    }
     std::error_code ignored;
-    if (!std::filesystem::is_regular_file(options.database, ignored)) {
+    if (!server && !std::filesystem::is_regular_file(options.database, ignored)) {
         std::cerr << "vorna-sql: database not found: " << options.database << '\n';
         return 1;
     }
@@ -42,7 +49,8 @@ int run(const tools::SqlOptions& options) {
                                  ? tools::readStatement(*options.statementFile, std::cin)
                                  : options.statement;
     std::string readOnlyReason;
-    auto connection = openDatabase(options.database, readOnlyReason);
+    auto connection = server ? engine::Connection::openServer(options.database)
+                             : openDatabase(options.database, readOnlyReason);
     try {
         connection->setUser(options.user);
         engine::Statement statement = connection->prepare(text);

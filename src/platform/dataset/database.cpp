@@ -106,7 +106,10 @@ void Database::open() {
     if (file.isEmpty())
         throw DataSetError("Database " + d->alias.toStdString() +
                            ": no SERVER NAME in the parameter list");
-    auto connection = engine::Connection::open(file.toStdString(), /*create=*/false);
+    // A postgresql:// URI names a database server, anything else the file of the embedded one.
+    auto connection = engine::Connection::isServerUri(file.toStdString())
+                          ? engine::Connection::openServer(file.toStdString())
+                          : engine::Connection::open(file.toStdString(), /*create=*/false);
     connection->setUser(paramValue(QStringLiteral("USER NAME")).toStdString());
     d->connection = std::move(connection);
     d->attached = false;

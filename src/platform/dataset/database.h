@@ -40,8 +40,9 @@ public:
     void clearHandle();
     sqlite3* handle() const;
 
-    // Own login from the parameter list ("SERVER NAME" is the database file, "USER NAME" the
-    // user); runs afterConnect. Opening a query on a closed database logs in.
+    // Own login from the parameter list ("SERVER NAME" is the database file or a postgresql://
+    // URI of a server, "USER NAME" the user); runs afterConnect. Opening a query on a closed
+    // database logs in.
     void open();
     void close(); // closes the datasets first; an attached handle is only let go
     void closeDataSets();

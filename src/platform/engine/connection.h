@@ -47,6 +47,8 @@ public:
     // dialect's); never closed by this object.
     static std::unique_ptr<Connection> adoptServer(PGconn* handle);
     static bool isServerUri(std::string_view text);
+    // Whether a server URI carries a password (which belongs in ~/.pgpass or PGPASSWORD).
+    static bool serverUriHasPassword(const std::string& uri);
 
     virtual ~Connection() = default;
     Connection(const Connection&) = delete;

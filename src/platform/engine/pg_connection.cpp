@@ -89,6 +89,21 @@ bool Connection::isServerUri(std::string_view text) {
     return text.starts_with("postgresql://") || text.starts_with("postgres://");
 }
 
+bool Connection::serverUriHasPassword(const std::string& uri) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
+    if (error)
+        PQfreemem(error);
+    if (!options)
+        return false; // not a URI libpq reads: connecting reports why
+    bool password = false;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (std::strcmp(o->keyword, "password") == 0 && o->val && *o->val)
+            password = true;
+    PQconninfoFree(options);
+    return password;
+}
+
 PgConnection::PgConnection(PGconn* conn, bool owned) : conn_(conn), owned_(owned) {}
 
 PgConnection::~PgConnection() {

@@ -96,7 +96,7 @@ void PgStatement::clearBindings() {
     std::fill(values_.begin(), values_.end(), Value());
 }
 
-PGresult* PgStatement::send(bool allText) {
+PGresult* PgStatement::send(bool allText) const {
     const int n = static_cast<int>(values_.size());
     std::vector<Oid> types(values_.size());
     std::vector<std::string> texts(values_.size());
@@ -114,7 +114,7 @@ PGresult* PgStatement::send(bool allText) {
                         0);
 }
 
-void PgStatement::execute() {
+void PgStatement::execute() const {
     // Inside a transaction a failed statement would spoil all that follow: it returns to a
     // savepoint instead, as a failed statement does in Oracle.
     const bool savepoint = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
@@ -220,11 +220,18 @@ void PgStatement::reset() {
     done_ = false;
 }
 
+void PgStatement::ensureResult() const {
+    if (query_ && !result_ && !done_)
+        execute();
+}
+
 int PgStatement::columnCount() const {
+    ensureResult();
     return result_ ? PQnfields(result_) : 0;
 }
 
 std::string PgStatement::columnName(int index) const {
+    ensureResult();
     if (!result_)
         return {};
     // The server folds unquoted names to lower case where Oracle folds them to upper case.
@@ -235,6 +242,7 @@ std::string PgStatement::columnName(int index) const {
 }
 
 ColumnKind PgStatement::columnKind(int index) const {
+    ensureResult();
     if (!result_)
         return ColumnKind::Unknown;
     switch (PQftype(result_, index)) {

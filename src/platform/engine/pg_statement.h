@@ -35,8 +35,11 @@ public:
     const std::string& oracleText() const override { return oracleText_; }
 
 private:
-    void execute();
-    PGresult* send(bool allText);
+    // Runs the statement; a query runs as soon as its columns are asked for, as the dataset
+    // layer reads them before the first row (the server tells them only with a result).
+    void execute() const;
+    void ensureResult() const;
+    PGresult* send(bool allText) const;
     void setRole();
     void clearResult();
 
@@ -45,10 +48,11 @@ private:
     std::string oracleText_;
     std::shared_ptr<const Translation> tr_;
     std::vector<Value> values_; // per bind, in the order of $1, $2, ...
-    PGresult* result_ = nullptr;
-    int row_ = -1;
+    bool query_ = false;
+    mutable PGresult* result_ = nullptr;
+    mutable int row_ = -1;
     bool done_ = false;
-    std::int64_t changes_ = 0;
+    mutable std::int64_t changes_ = 0;
 };
 
 } // namespace vorna::engine

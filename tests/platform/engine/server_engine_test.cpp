@@ -1,0 +1,155 @@
+// What the server engine does where PostgreSQL differs by nature from the embedded engine:
+// row locks between sessions, a failed statement inside a transaction, adopted connections,
+// the server's types behind the dialect's.
+#include "platform/engine/catalog.h"
+#include "platform/engine/connection.h"
+#include "support/server_database.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <set>
+#include <thread>
+
+using namespace vorna::engine;
+using vorna::testing::ServerDatabase;
+
+namespace {
+
+class ServerEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.connection().execute("CREATE TABLE VORNA_FIS.REGRA (ID NUMBER(10) PRIMARY KEY, "
+                                "NOME VARCHAR2(60), ALIQUOTA NUMBER(15,4), QUANDO DATE)");
+        db.connection().execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES (1, 'um')");
+    }
+    ServerDatabase db;
+};
+
+TEST_F(ServerEngine, AWriterWaitsForAnotherSessionsRowLockThenFailsAsBusy) {
+    Connection& first = db.connection();
+    auto second = db.openAnother();
+    second->setBusyTimeoutMs(200);
+    first.begin();
+    first.execute("UPDATE VORNA_FIS.REGRA SET NOME = 'primeiro' WHERE ID = 1");
+    second->begin();
+    try {
+        second->execute("UPDATE VORNA_FIS.REGRA SET NOME = 'segundo' WHERE ID = 1");
+        FAIL() << "the second writer must not pass the first one's row lock";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.isBusy()) << e.what();
+        EXPECT_STREQ(e.what(), "database is locked");
+    }
+    // Another row is not locked, and the failed statement did not spoil the transaction.
+    EXPECT_EQ(second->execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES (2, 'dois')"), 1);
+    second->commit();
+    first.commit();
+    EXPECT_EQ(first.queryValue("SELECT NOME FROM VORNA_FIS.REGRA WHERE ID = 1").toText(),
+              "primeiro");
+    EXPECT_EQ(first.queryValue("SELECT NOME FROM VORNA_FIS.REGRA WHERE ID = 2").toText(), "dois");
+}
+
+TEST_F(ServerEngine, AFailedStatementInATransactionLeavesTheRestOfIt) {
+    Connection& c = db.connection();
+    c.begin();
+    c.execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES (2, 'dois')");
+    EXPECT_THROW(c.execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES (1, 'repetido')"),
+                 Error);
+    EXPECT_TRUE(c.inTransaction());
+    c.execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES (3, 'tres')");
+    c.commit();
+    EXPECT_EQ(c.queryValue("SELECT COUNT(*) FROM VORNA_FIS.REGRA").toInt(), 3);
+    c.begin();
+    c.execute("DELETE VORNA_FIS.REGRA WHERE ID > 1");
+    c.rollback();
+    EXPECT_EQ(c.queryValue("SELECT COUNT(*) FROM VORNA_FIS.REGRA").toInt(), 3);
+}
+
+TEST_F(ServerEngine, TwoClientsSavingAtOnceLoseNothingAndRepeatNoKey) {
+    db.connection().execute("CREATE SEQUENCE VORNA_FIS.SQ_REGRA START WITH 100");
+    constexpr int kRows = 40;
+    auto save = [&](int client) {
+        auto c = db.openAnother();
+        for (int i = 0; i < kRows; ++i) {
+            c->begin();
+            c->execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES "
+                       "(VORNA_FIS.SQ_REGRA.NEXTVAL, :NOME)",
+                       {{"NOME", Value("cliente " + std::to_string(client))}});
+            // Both touch the same row too: one waits for the other's lock.
+            c->execute("UPDATE VORNA_FIS.REGRA SET ALIQUOTA = NVL(ALIQUOTA, 0) + 1 WHERE ID = 1");
+            c->commit();
+        }
+    };
+    std::thread a(save, 1), b(save, 2);
+    a.join();
+    b.join();
+    Connection& c = db.connection();
+    EXPECT_EQ(c.queryValue("SELECT COUNT(*) FROM VORNA_FIS.REGRA WHERE ID >= 100").toInt(),
+              2 * kRows);
+    EXPECT_EQ(c.queryValue("SELECT COUNT(DISTINCT ID) FROM VORNA_FIS.REGRA").toInt(),
+              2 * kRows + 1);
+    EXPECT_EQ(c.queryValue("SELECT ALIQUOTA FROM VORNA_FIS.REGRA WHERE ID = 1").toInt(),
+              2 * kRows);
+}
+
+TEST_F(ServerEngine, ColumnsReadBackInTheDialectsTypes) {
+    Connection& c = db.connection();
+    c.execute("UPDATE VORNA_FIS.REGRA SET ALIQUOTA = 0.1 + 0.2, QUANDO = SYSDATE WHERE ID = 1");
+    Statement st = c.prepare("SELECT ID, NOME, ALIQUOTA, QUANDO, ALIQUOTA * 2 DOBRO "
+                             "FROM VORNA_FIS.REGRA WHERE ID = :ID");
+    st.bind("ID", 1);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.columnName(0), "ID");
+    EXPECT_EQ(st.columnName(4), "DOBRO");
+    EXPECT_EQ(st.columnKind(0), ColumnKind::Integer);
+    EXPECT_EQ(st.columnKind(1), ColumnKind::Text);
+    EXPECT_EQ(st.columnKind(2), ColumnKind::Float);
+    EXPECT_EQ(st.columnKind(3), ColumnKind::DateTime);
+    EXPECT_EQ(st.column(0), Value(1));
+    EXPECT_EQ(st.column(2).toText(), "0.3");
+    EXPECT_EQ(st.column(4).toText(), "0.6");
+    // Dates keep whole seconds only.
+    EXPECT_EQ(st.column(3).type(), ValueType::DateTime);
+    EXPECT_EQ(c.queryValue("SELECT COUNT(*) FROM VORNA_FIS.REGRA "
+                           "WHERE QUANDO <> DATE_TRUNC('second', QUANDO)")
+                  .toInt(),
+              0);
+    EXPECT_FALSE(st.step());
+}
+
+TEST_F(ServerEngine, AnAdoptedConnectionIsNeverClosed) {
+    PGconn* raw = PQconnectdb(db.uri().c_str());
+    ASSERT_EQ(PQstatus(raw), CONNECTION_OK);
+    {
+        auto a = Connection::adoptServer(raw);
+        a->setUser("HOST_USER");
+        EXPECT_FALSE(a->ownsHandle());
+        EXPECT_EQ(a->kind(), EngineKind::Postgres);
+        EXPECT_EQ(a->nativeHandle(), raw);
+        EXPECT_EQ(a->handle(), nullptr);
+    }
+    EXPECT_EQ(PQstatus(raw), CONNECTION_OK);
+    auto again = Connection::adoptServer(raw);
+    EXPECT_EQ(again->queryValue("SELECT USER FROM DUAL").toText(), "HOST_USER");
+    again.reset();
+    PQfinish(raw);
+}
+
+TEST(ServerUri, OnlyLibpqUrisNameAServer) {
+    EXPECT_TRUE(Connection::isServerUri("postgresql://vorna@db.example/vorna"));
+    EXPECT_TRUE(Connection::isServerUri("postgres:///vorna?host=/run/postgresql"));
+    EXPECT_FALSE(Connection::isServerUri("/home/u/.local/share/vorna/vorna.db"));
+    EXPECT_FALSE(Connection::isServerUri("postgresql.db"));
+}
+
+TEST(ServerUri, AnUnreachableServerFailsWithTheReason) {
+    try {
+        Connection::openServer("postgresql://nobody@/nodb?host=/nonexistent-socket-dir&port=1");
+        FAIL() << "no server listens there";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot connect to the database server"),
+                  std::string::npos);
+    }
+}
+
+} // namespace
