@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # A throw-away PostgreSQL cluster for the tests.
 #
-#   scripts/pg_test_cluster.sh start DIR   initdb into DIR, start the server and write DIR/conninfo
-#   scripts/pg_test_cluster.sh stop DIR    stop the server and remove DIR
+#   scripts/pg_test_cluster.sh start DIR   start a new cluster; its URI goes to DIR/conninfo
+#   scripts/pg_test_cluster.sh stop DIR    stop it and remove it
 #
-# The server listens on a unix socket inside DIR only (no TCP at all), on a random port number
-# (part of the socket's name), and trusts whoever can reach that socket: DIR is readable by its
-# owner only. Run as root, the cluster belongs to an unprivileged user (VORNA_PG_TEST_OWNER, by
-# default "postgres" when it exists, else "nobody"): the server refuses to run as root.
+# The cluster lives in a new folder under /tmp (readable by its owner only, so that an
+# unprivileged owner reaches it wherever the build folder is, and the socket's path stays
+# short). The server listens on a unix socket in that folder only (no TCP at all), on a random
+# port number (part of the socket's name), and trusts whoever can reach that socket. Run as
+# root, the cluster belongs to an unprivileged user (VORNA_PG_TEST_OWNER, by default
+# "postgres" when it exists, else "nobody"): the server refuses to run as root.
 set -euo pipefail
 
 action=${1:-}
@@ -40,10 +42,17 @@ as_owner() {
 }
 
 stop_cluster() {
-  if [ -f "$dir/data/postmaster.pid" ]; then
-    as_owner "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
-  fi
-  rm -rf "$dir"
+  local cluster=""
+  [ -f "$dir/cluster" ] && cluster=$(cat "$dir/cluster")
+  case "$cluster" in
+  /tmp/vorna-pg.*)
+    if [ -f "$cluster/data/postmaster.pid" ]; then
+      as_owner "$bindir/pg_ctl" -D "$cluster/data" -m immediate -w stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$cluster"
+    ;;
+  esac
+  rm -f "$dir/cluster" "$dir/conninfo"
 }
 
 case "$action" in
@@ -53,18 +62,20 @@ stop)
 start)
   stop_cluster # a cluster left behind by an interrupted run
   mkdir -p "$dir"
-  chmod 700 "$dir"
-  [ -z "$owner" ] || chown "$owner" "$dir"
-  as_owner "$bindir/initdb" -D "$dir/data" -U vorna --auth=trust --encoding=UTF8 \
-    --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 || {
+  cluster=$(mktemp -d /tmp/vorna-pg.XXXXXX)
+  echo "$cluster" >"$dir/cluster"
+  chmod 700 "$cluster"
+  [ -z "$owner" ] || chown "$owner" "$cluster"
+  if ! as_owner "$bindir/initdb" -D "$cluster/data" -U vorna --auth=trust --encoding=UTF8 \
+    --locale=C.UTF-8 >"$dir/initdb.log" 2>&1; then
     cat "$dir/initdb.log" >&2
     exit 1
-  }
+  fi
   started=""
   for _ in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 40000))
-    if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-      -o "-c listen_addresses='' -k $dir -p $port -c unix_socket_permissions=0700 -c fsync=off -c max_connections=200" \
+    if as_owner "$bindir/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 \
+      -o "-c listen_addresses='' -k $cluster -p $port -c unix_socket_permissions=0700 -c fsync=off -c max_connections=200" \
       start >/dev/null; then
       started=yes
       break
@@ -72,11 +83,11 @@ start)
   done
   if [ -z "$started" ]; then
     echo "the PostgreSQL test server did not start; its log:" >&2
-    cat "$dir/server.log" >&2 || true
+    cat "$cluster/server.log" >&2 || true
     exit 1
   fi
-  printf 'postgresql://vorna@/postgres?host=%s&port=%s\n' "$dir" "$port" >"$dir/conninfo"
-  echo "PostgreSQL test server: socket in $dir, port $port"
+  printf 'postgresql://vorna@/postgres?host=%s&port=%s\n' "$cluster" "$port" >"$dir/conninfo"
+  echo "PostgreSQL test server: socket in $cluster, port $port"
   ;;
 *)
   echo "usage: $0 start|stop DIR" >&2
