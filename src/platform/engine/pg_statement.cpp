@@ -60,7 +60,10 @@ Value numberOf(const char* text) {
 PgStatement::PgStatement(PgConnection& connection, std::string oracleText,
                          std::shared_ptr<const Translation> translation)
     : connection_(connection), conn_(static_cast<PGconn*>(connection.nativeHandle())),
-      oracleText_(std::move(oracleText)), tr_(std::move(translation)), values_(tr_->binds.size()) {}
+      oracleText_(std::move(oracleText)), tr_(std::move(translation)), values_(tr_->binds.size()),
+      query_(tr_->kind == Translation::Kind::Sql &&
+             (tr_->sql.starts_with("SELECT") || tr_->sql.starts_with("WITH") ||
+              tr_->sql.starts_with("("))) {}
 
 PgStatement::~PgStatement() {
     clearResult();
