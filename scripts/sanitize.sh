@@ -8,6 +8,10 @@ mapfile -t targets < <(ninja -C build-asan -t targets all |
   sed -nE 's/^((engine|dataset)_[a-z_]+_test): .*/\1/p' | sort -u)
 cmake --build build-asan -j"$(nproc)" --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
+# The server cases run on a throw-away PostgreSQL cluster of their own, as under ctest.
+scripts/pg_test_cluster.sh start build-asan/pg-test
+trap 'scripts/pg_test_cluster.sh stop build-asan/pg-test' EXIT
+export VORNA_PG_TEST_DIR="$PWD/build-asan/pg-test"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=0
