@@ -2,6 +2,7 @@
 
 #include "exceptions.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -124,18 +125,52 @@ QString textOf(const Value& v) {
     }
 }
 
-QString formatNumber(double value, const QString& format) {
+namespace {
+// A display format ("#,##0.00", "0.####") read once: every cell of a column shares it.
+struct NumberFormat {
+    int fixedDecimals = 0;
+    int maxDecimals = 0;
+    bool grouping = false;
+    bool leadingZero = true;
+};
+
+const NumberFormat& numberFormat(const QString& format) {
+    thread_local QHash<QString, NumberFormat> known;
+    auto it = known.constFind(format);
+    if (it != known.constEnd())
+        return *it;
     const QString section = format.section(';', 0, 0);
     const int point = section.indexOf('.');
     const QString integerPart = point < 0 ? section : section.left(point);
     const QString decimalPart = point < 0 ? QString() : section.mid(point + 1);
-    const int fixedDecimals = static_cast<int>(decimalPart.count('0'));
-    const int maxDecimals = fixedDecimals + static_cast<int>(decimalPart.count('#'));
-    const bool grouping = integerPart.contains(',');
+    NumberFormat f;
+    f.fixedDecimals = static_cast<int>(decimalPart.count('0'));
+    f.maxDecimals = f.fixedDecimals + static_cast<int>(decimalPart.count('#'));
+    f.grouping = integerPart.contains(',');
+    f.leadingZero = integerPart.count('0') > 0;
+    return *known.insert(format, f);
+}
 
-    QLocale locale = brazil();
-    locale.setNumberOptions(grouping ? QLocale::DefaultNumberOptions
-                                     : QLocale::OmitGroupSeparator);
+const QLocale& numberLocale(bool grouping) {
+    static const QLocale withGroups = [] {
+        QLocale l = brazil();
+        l.setNumberOptions(QLocale::DefaultNumberOptions);
+        return l;
+    }();
+    static const QLocale withoutGroups = [] {
+        QLocale l = brazil();
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    return grouping ? withGroups : withoutGroups;
+}
+} // namespace
+
+QString formatNumber(double value, const QString& format) {
+    const NumberFormat& f = numberFormat(format);
+    const int fixedDecimals = f.fixedDecimals;
+    const int maxDecimals = f.maxDecimals;
+    const QLocale& locale = numberLocale(f.grouping);
     QString text = locale.toString(value, 'f', maxDecimals);
     if (maxDecimals > fixedDecimals) {
         const QChar comma = locale.decimalPoint().at(0);
@@ -147,7 +182,7 @@ QString formatNumber(double value, const QString& format) {
             keep = commaAt;
         text.truncate(keep);
     }
-    if (integerPart.count('0') == 0) {
+    if (!f.leadingZero) {
         // "#.##" shows 0.5 as ",5"
         const QString zero = QStringLiteral("0") + locale.decimalPoint();
         if (text.startsWith(zero))
