@@ -9,15 +9,15 @@
 namespace vorna::host {
 
 struct HostOptions {
-    std::optional<std::string> database; // --db FILE; default: defaultDatabasePath()
-    bool initOnly = false;               // --init
-    std::optional<std::string> user;     // --user NAME; default: the settings file's user
-    int language = 1;                    // --language N, handed over as LANGUAGE
-    bool modal = false;                  // --modal | --non-modal (default)
+    std::optional<std::string> database;   // --db FILE; default: defaultDatabasePath()
+    bool initOnly = false;                 // --init
+    std::optional<std::string> user;       // --user NAME; default: the settings file's user
+    int language = 1;                      // --language N, handed over as LANGUAGE
+    bool modal = false;                    // --modal | --non-modal (default)
     std::optional<std::string> screenshot; // --screenshot FILE
-    std::optional<std::string> module;   // --module FILE; default: beside the executable
+    std::optional<std::string> module;     // --module FILE; default: beside the executable
     bool help = false;
-    bool version = false;                // --version
+    bool version = false;                  // --version
     std::optional<std::string> qtPlatform; // the value of Qt's -platform, if given
     std::vector<std::string> importFiles;  // --import FILE...: official tables to merge in
     bool dryRun = false;                   // --dry-run: report the import's drift only

@@ -47,7 +47,8 @@ ModuleLibrary::~ModuleLibrary() {
 std::string defaultModulePath() {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path folder = error ? std::filesystem::current_path() : executable.parent_path();
+    const std::filesystem::path folder =
+        error ? std::filesystem::current_path() : executable.parent_path();
     const std::filesystem::path beside = folder / VORNA_MODULE_FILE_NAME;
     const std::filesystem::path installed =
         (folder / VORNA_MODULE_DIR_FROM_BINDIR / VORNA_MODULE_FILE_NAME).lexically_normal();

@@ -8,6 +8,7 @@
 #include "schema.h"
 
 #include "platform/engine/catalog.h"
+#include "platform/engine/transaction.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -29,31 +30,6 @@ bool holdsReferenceFiles(const std::filesystem::path& folder) {
     std::error_code ignored;
     return std::filesystem::exists(folder / kMunicipalitiesFile, ignored);
 }
-
-// Rolls back unless the creation reached its commit.
-class CreationTransaction {
-public:
-    explicit CreationTransaction(engine::Connection& connection) : connection_(connection) {
-        connection_.begin();
-    }
-    ~CreationTransaction() {
-        if (!committed_) {
-            try {
-                connection_.rollback();
-            } catch (...) {
-                // The original error is the one worth reporting.
-            }
-        }
-    }
-    void commit() {
-        connection_.commit();
-        committed_ = true;
-    }
-
-private:
-    engine::Connection& connection_;
-    bool committed_ = false;
-};
 
 } // namespace
 
@@ -79,7 +55,7 @@ void create(engine::Connection& connection, const CreateOptions& options) {
         options.dataDirectory.empty() ? dataDirectory() : options.dataDirectory;
 
     engine::catalog::install(connection);
-    CreationTransaction transaction(connection);
+    engine::Transaction transaction(connection);
     createSchema(connection);
     createErrorTranslations(connection);
     loadReferenceData(connection, folder, options.referenceData);

@@ -228,8 +228,7 @@ void checkCnaeTable(const QJsonArray& entries, const Problem& problem) {
         if (!isDigits(id, 7))
             problem.raiseAt("item", i,
                             QStringLiteral("o id %1 não tem 7 dígitos.").arg(quoted(id)));
-        if (!formatted.match(code).hasMatch() ||
-            QString(code).remove(nonDigit) != id)
+        if (!formatted.match(code).hasMatch() || QString(code).remove(nonDigit) != id)
             problem.raiseAt("item", i,
                             QStringLiteral("o código %1 não está no formato NNNN-N/NN do id %2.")
                                 .arg(quoted(code), id));

@@ -100,7 +100,8 @@ std::vector<TsvLine> readTsv(const QByteArray& content, const std::string& path)
         if (!ufOk || !suffixOk)
             throw std::runtime_error("Invalid line in " + path + ": " + row.toStdString());
         lines.push_back({uf, QString::fromUtf8(fields[1]).trimmed().toStdString(),
-                         uf * 100000 + suffix, QString::fromUtf8(fields[3]).trimmed().toStdString()});
+                         uf * 100000 + suffix,
+                         QString::fromUtf8(fields[3]).trimmed().toStdString()});
     }
     return lines;
 }
@@ -108,8 +109,7 @@ std::vector<TsvLine> readTsv(const QByteArray& content, const std::string& path)
 std::string ufOf(int ufCode, const std::string& path) {
     auto found = ufAbbreviations().find(ufCode);
     if (found == ufAbbreviations().end())
-        throw std::runtime_error("Unknown state code in " + path + ": " +
-                                 std::to_string(ufCode));
+        throw std::runtime_error("Unknown state code in " + path + ": " + std::to_string(ufCode));
     return found->second;
 }
 
@@ -126,8 +126,8 @@ std::vector<StateRow> readStates(const std::string& municipalitiesTsv) {
 std::vector<StateRow> stateRows(const QByteArray& content, const std::string& municipalitiesTsv) {
     std::map<int, StateRow> states;
     for (const TsvLine& line : readTsv(content, municipalitiesTsv))
-        states.try_emplace(line.ufCode,
-                           StateRow{line.ufCode, ufOf(line.ufCode, municipalitiesTsv), line.ufName});
+        states.try_emplace(
+            line.ufCode, StateRow{line.ufCode, ufOf(line.ufCode, municipalitiesTsv), line.ufName});
     std::vector<StateRow> rows;
     for (auto& [code, state] : states)
         rows.push_back(state);
@@ -143,9 +143,10 @@ std::vector<MunicipalityRow> municipalityRows(const QByteArray& content,
     // The source lists each municipality several times; the code identifies it.
     std::map<int, MunicipalityRow> municipalities;
     for (const TsvLine& line : readTsv(content, municipalitiesTsv))
-        municipalities.try_emplace(
-            line.municipalityCode,
-            MunicipalityRow{line.municipalityCode, ufOf(line.ufCode, municipalitiesTsv), line.name});
+        municipalities.try_emplace(line.municipalityCode,
+                                   MunicipalityRow{line.municipalityCode,
+                                                   ufOf(line.ufCode, municipalitiesTsv),
+                                                   line.name});
     std::vector<MunicipalityRow> rows;
     for (auto& [code, municipality] : municipalities)
         rows.push_back(municipality);

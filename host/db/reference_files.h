@@ -14,20 +14,20 @@
 namespace vorna::hostdb {
 
 struct StateRow {
-    int ibgeCode = 0;  // 2 digits
-    std::string uf;    // "SP"
-    std::string name;  // "São Paulo"
+    int ibgeCode = 0; // 2 digits
+    std::string uf;   // "SP"
+    std::string name; // "São Paulo"
 };
 
 struct MunicipalityRow {
-    int ibgeCode = 0;  // 7 digits: UF code followed by the municipal suffix
+    int ibgeCode = 0; // 7 digits: UF code followed by the municipal suffix
     std::string uf;
     std::string name;
 };
 
 struct CnaeRow {
-    long long id = 0;       // 7 digits
-    std::string formatted;  // "NNNN-N/NN"
+    long long id = 0;      // 7 digits
+    std::string formatted; // "NNNN-N/NN"
     std::string title;
     std::string section;
     std::string division;
@@ -35,11 +35,11 @@ struct CnaeRow {
 
 // An NCM item (8 digits) or an NBS item (9 digits).
 struct ClassificationRow {
-    long long id = 0;          // the code's digits as a number: NCM < 10^8 <= NBS
-    std::string dottedCode;    // as published: "0201.10.00", "1.0101.11.00"
-    std::string ncm;           // 8 digits, empty for a service
-    std::string nbs;           // 9 digits, empty for goods
-    std::string description;   // markup and the hierarchy's leading dashes removed
+    long long id = 0;                     // the code's digits as a number: NCM < 10^8 <= NBS
+    std::string dottedCode;               // as published: "0201.10.00", "1.0101.11.00"
+    std::string ncm;                      // 8 digits, empty for a service
+    std::string nbs;                      // 9 digits, empty for goods
+    std::string description;              // markup and the hierarchy's leading dashes removed
     std::optional<std::string> validFrom; // "YYYY-MM-DD"
     std::optional<std::string> validTo;   // empty when open-ended (31/12/9999)
 };

@@ -1,5 +1,7 @@
 #include "reference_import.h"
 
+#include "platform/engine/transaction.h"
+
 #include <map>
 #include <set>
 
@@ -7,31 +9,6 @@ namespace vorna::hostdb {
 namespace {
 
 using namespace import;
-
-// Rolls back unless the import reached its commit.
-class ImportTransaction {
-public:
-    explicit ImportTransaction(engine::Connection& connection) : connection_(connection) {
-        connection_.begin();
-    }
-    ~ImportTransaction() {
-        if (!committed_) {
-            try {
-                connection_.rollback();
-            } catch (...) {
-                // The failure that stopped the import is the one worth reporting.
-            }
-        }
-    }
-    void commit() {
-        connection_.commit();
-        committed_ = true;
-    }
-
-private:
-    engine::Connection& connection_;
-    bool committed_ = false;
-};
 
 std::vector<OfficialFile> readFiles(const std::vector<std::string>& paths) {
     if (paths.empty())
@@ -97,7 +74,7 @@ ImportResult importReferenceFiles(engine::Connection& connection,
         } else {
             for (const TableShape* shape : withoutEndColumn)
                 addEndColumn(connection, *shape);
-            ImportTransaction transaction(connection);
+            engine::Transaction transaction(connection);
             result.drifts = compareAll(connection, files, {}, endDay);
             result.rules = findAffectedRules(connection, result.drifts);
             for (const TableDrift& drift : result.drifts)

@@ -24,7 +24,7 @@ public:
     QLabel* Image1;
     QToolButton* SpeedButton1; // "&OK"
     QLabel* Image2;
-    QPlainTextEdit* Memo1;     // the translated message
+    QPlainTextEdit* Memo1; // the translated message
     QMenu* PopupMenu1;
     QAction* Copiarinformaestcnicas1; // "Copiar informações técnicas"
     QAction* Fechar1;                 // "Fechar", shortcut Enter

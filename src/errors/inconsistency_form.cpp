@@ -37,8 +37,7 @@ const QStringList kStatement{
 
 } // namespace
 
-TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(
-    QWidget* parent)
+TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : TF_Single_Form5(parent) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
@@ -71,8 +70,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     const auto& columns = inconsistencyColumns();
     for (int i = 0; i < static_cast<int>(columns.size()); ++i)
         if (columns[static_cast<size_t>(i)].width > 0)
-            cxGrid1->setColumnWidth(i, ui::scaledWidth(columns[static_cast<size_t>(i)].width,
-                                                       cxGrid1->font()));
+            cxGrid1->setColumnWidth(
+                i, ui::scaledWidth(columns[static_cast<size_t>(i)].width, cxGrid1->font()));
     clientLayout()->addWidget(cxGrid1, 1);
 
     footerTotal = new QLabel(clientArea());
@@ -101,7 +100,9 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
     sPeriodoContabil = from + QStringLiteral(" a ") + to;
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormShow() { TF_Single_Form5::FormShow(); }
+void TF_ProcessarContabilizacaoInconsistencia::FormShow() {
+    TF_Single_Form5::FormShow();
+}
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint() {
     Relatorio.header.find(QString::fromLatin1(kEmpresaPlaceholder))->text = sEmpresaContabil;
@@ -113,8 +114,9 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint() {
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick() {
     if (Relatorio.printToDefaultPrinter())
         return;
-    if (!ui::confirm(QStringLiteral("Nenhuma impressora disponível. Deseja salvar o relatório em PDF?"),
-                     this))
+    if (!ui::confirm(
+            QStringLiteral("Nenhuma impressora disponível. Deseja salvar o relatório em PDF?"),
+            this))
         return;
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Salvar relatório"), QStringLiteral("inconsistencias_contabeis.pdf"),

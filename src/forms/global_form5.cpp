@@ -3,8 +3,8 @@
 #include "platform/ui/window_placement.h"
 
 #include <QFrame>
-#include <QShowEvent>
 #include <QHBoxLayout>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 

@@ -9,8 +9,9 @@ const char* const kPgSessionSetup = "SET search_path = public, vorna_engine, pg_
                                     "SET standard_conforming_strings = on";
 
 // Operators are created only when missing: views may depend on them.
-#define VORNA_OPERATOR(spec)                                                                       \
-    "DO $$ BEGIN CREATE OPERATOR " spec "; EXCEPTION WHEN duplicate_function THEN NULL; END $$"
+#define VORNA_OPERATOR(definition)                                                                 \
+    "DO $$ BEGIN CREATE OPERATOR " definition                                                      \
+    "; EXCEPTION WHEN duplicate_function THEN NULL; END $$"
 
 const char* const kPgServerObjects[] = {
     "CREATE SCHEMA IF NOT EXISTS vorna_engine",
