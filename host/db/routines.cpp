@@ -33,6 +33,7 @@ constexpr const char* kMensagemErro =
     "                                    WHERE INSTR(:1, P.PADRAO) > 0)),"
     "           :1) FROM DUAL";
 
+// Session values are kept as text on a server: the company is read back as a number.
 // The inconsistency package works on the current company's pending problems (every company's
 // when the session has none or company 0). grava_inconsistencia rebuilds the work table from
 // them; zera_inconsistencia drops them once reported.
@@ -42,17 +43,17 @@ constexpr const char* kGravaInconsistencia =
     "       (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO)"
     " SELECT P.CODIGO_EMPRESA, P.DATA, P.CHAVE, P.ESPECIE, P.DOCUMENTO, P.DESCRICAO_ERRO"
     "   FROM VORNA_FIS.CONTABILIZACAO_PENDENTE P"
-    "  WHERE NVL(VORNA_SESSION_GET('EMPRESA'), 0) IN (0, P.CODIGO_EMPRESA)";
+    "  WHERE NVL(TO_NUMBER(VORNA_SESSION_GET('EMPRESA')), 0) IN (0, P.CODIGO_EMPRESA)";
 constexpr const char* kZeraInconsistencia =
     "DELETE FROM VORNA_FIS.CONTABILIZACAO_PENDENTE"
-    " WHERE NVL(VORNA_SESSION_GET('EMPRESA'), 0) IN (0, CODIGO_EMPRESA)";
+    " WHERE NVL(TO_NUMBER(VORNA_SESSION_GET('EMPRESA')), 0) IN (0, CODIGO_EMPRESA)";
 
 const RoutineDefinition kRoutines[] = {
     {"VORNA.PKG_ERRO.MENSAGEM_ERRO", RoutineKind::Function, 1, kMensagemErro},
     {"VORNA.PKG_VORNA.SET_EMPRESA", RoutineKind::Procedure, 1,
      "SELECT VORNA_SESSION_SET('EMPRESA', :1) FROM DUAL"},
     {"VORNA.PKG_VORNA.GET_EMPRESA", RoutineKind::Function, 0,
-     "SELECT NVL(VORNA_SESSION_GET('EMPRESA'), 0) FROM DUAL"},
+     "SELECT NVL(TO_NUMBER(VORNA_SESSION_GET('EMPRESA')), 0) FROM DUAL"},
     // Date and number formats are fixed by the engine; the call exists for the modules.
     {"VORNA.SET_NLS_PARAMETERS", RoutineKind::Procedure, 0, "SELECT NULL FROM DUAL"},
     {"VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA", RoutineKind::Procedure, 0,
@@ -70,8 +71,7 @@ struct Translation {
 const Translation kTranslations[] = {
     {10, "UNIQUE constraint failed:",
      "Já existe um registro com os mesmos dados ({detalhe}). Verifique os valores informados."},
-    {20, "NOT NULL constraint failed:",
-     "É obrigatório informar um valor para o campo {detalhe}."},
+    {20, "NOT NULL constraint failed:", "É obrigatório informar um valor para o campo {detalhe}."},
     {30, "CHECK constraint failed:",
      "O valor informado não é permitido pela regra de validação ({detalhe})."},
     {40, "FOREIGN KEY constraint failed",
@@ -106,9 +106,9 @@ void createRoutines(engine::Connection& connection) {
 }
 
 void createErrorTranslations(engine::Connection& connection) {
-    engine::Statement insert = connection.prepare(
-        "INSERT INTO VORNA.ERRO_TRADUCAO (PRIORIDADE, PADRAO, MENSAGEM) "
-        "VALUES (:PRIORIDADE, :PADRAO, :MENSAGEM)");
+    engine::Statement insert =
+        connection.prepare("INSERT INTO VORNA.ERRO_TRADUCAO (PRIORIDADE, PADRAO, MENSAGEM) "
+                           "VALUES (:PRIORIDADE, :PADRAO, :MENSAGEM)");
     for (const Translation& translation : kTranslations) {
         insert.reset();
         insert.bind("PRIORIDADE", translation.priority);

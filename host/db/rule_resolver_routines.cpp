@@ -37,6 +37,7 @@ const std::vector<Level> kCbsLevels = {{1, {R, R, R, R}}, {2, {R, N, R, R}}, {3,
 
 constexpr const char* kDate = "TRUNC(NVL(:5, SYSDATE))";
 
+// The raised error is typed as a number like the key beside it (a server wants one type).
 // One step as a value: the key of the rule of `level` whose used keys equal the operation's
 // and whose validity contains the date, NULL when there is none; two or more break the
 // uniqueness the conflict check keeps and raise an error naming them. `stateless` takes the
@@ -45,13 +46,13 @@ std::string step(const std::string& tax, const Level& level, bool stateless) {
     const std::string key = "P.ID_PARAMETROS_" + tax;
     const std::string number = std::to_string(level.level);
     std::string sql =
-        "(SELECT CASE WHEN COUNT(*) > 1 THEN RAISE_APPLICATION_ERROR(-20101, "
+        "(SELECT CASE WHEN COUNT(*) > 1 THEN TO_NUMBER(RAISE_APPLICATION_ERROR(-20101, "
         "'Mais de uma regra " +
         tax + " de nível " + number + " vale para a operação em ' || TO_CHAR(" + kDate +
         ", 'DD/MM/YYYY') || ' (' || TO_CHAR(COUNT(*)) || ' regras, chaves ' || "
         "TO_CHAR(MIN(" +
         key + ")) || CASE WHEN COUNT(*) = 2 THEN ' e ' ELSE ' a ' END || TO_CHAR(MAX(" + key +
-        ")) || '). Corrija as regras em conflito antes de usá-las.') ELSE MIN(" + key +
+        ")) || '). Corrija as regras em conflito antes de usá-las.')) ELSE MIN(" + key +
         ") END FROM VORNA_FIS.PARAMETROS_" + tax + " P WHERE P.NIVEL = " + number;
     for (size_t k = 0; k < kKeyColumns.size(); ++k) {
         const std::string column = std::string("P.") + kKeyColumns[k];

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "password_hash.h"
 #include "pg_connection.h"
+#include "pg_routines.h"
 #include "pg_server_objects.h"
 #include "session.h"
 
@@ -84,11 +85,13 @@ void createSequence(Connection& c, const std::string& name, std::int64_t startWi
 
 void createRoutine(Connection& c, const std::string& name, RoutineKind kind, int paramCount,
                    const std::string& body) {
-    if (onServer(c))
-        throw Error("routine " + name + ": stored routines are not yet kept on the server engine");
     std::string upper = name;
     for (char& ch : upper)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (onServer(c)) {
+        createServerRoutine(static_cast<PgConnection&>(c), upper, kind, paramCount, body);
+        return;
+    }
     run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_ROUTINE(NAME, KIND, PARAM_COUNT, BODY) VALUES (?1, ?2, ?3, ?4)",
         {Value(upper), Value(kind == RoutineKind::Function ? "FUNCTION" : "PROCEDURE"),
          Value(paramCount), Value(body)});

@@ -3,6 +3,7 @@
 #include "pg_dialect.h"
 #include "pg_server_objects.h"
 #include "pg_statement.h"
+#include "translator.h"
 
 #include <libpq-fe.h>
 
@@ -16,17 +17,22 @@ namespace {
 
 constexpr size_t kTranslationCacheLimit = 512;
 
-// Translations depend on the text alone, so every connection of the process shares them.
-std::shared_ptr<const Translation> translation(std::string_view oracleText) {
+// Translations depend on the text and on which names are routines, so every connection of
+// the process whose database has the same routines shares them.
+std::shared_ptr<const Translation> cachedTranslation(const std::string& routinesKey,
+                                                     std::string_view oracleText,
+                                                     const DialectContext& context) {
     static std::mutex mutex;
     static std::unordered_map<std::string, std::shared_ptr<const Translation>> cache;
-    std::string key(oracleText);
+    std::string key = routinesKey;
+    key += '\n';
+    key += oracleText;
     {
         std::lock_guard lock(mutex);
         if (auto it = cache.find(key); it != cache.end())
             return it->second;
     }
-    auto t = std::make_shared<const Translation>(translatePostgres(oracleText));
+    auto t = std::make_shared<const Translation>(translatePostgres(oracleText, context));
     std::lock_guard lock(mutex);
     if (cache.size() >= kTranslationCacheLimit)
         cache.clear();
@@ -128,6 +134,46 @@ void PgConnection::exec(const std::string& sql) {
 Statement PgConnection::prepare(std::string_view oracleText) {
     return Statement(
         std::make_unique<PgStatement>(*this, std::string(oracleText), translation(oracleText)));
+}
+
+std::shared_ptr<const Translation> PgConnection::translation(std::string_view oracleText) {
+    if (!routinesLoaded_)
+        reloadRoutines();
+    const DialectContext context{[this](const std::string& name) { return isRoutine(name); }};
+    return cachedTranslation(routinesKey_, oracleText, context);
+}
+
+bool PgConnection::isRoutine(const std::string& upperName) {
+    if (!routinesLoaded_)
+        reloadRoutines();
+    return routines_.count(upperName) > 0;
+}
+
+bool PgConnection::reloadRoutines() {
+    // Neither query can fail (a database without the engine's catalog has no routines), so a
+    // transaction around them goes on unharmed.
+    std::set<std::string> names;
+    PGresult* res = PQexec(conn_, "SELECT to_regclass('vorna_engine.routine') IS NOT NULL");
+    const bool catalog = PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1 &&
+                         PQgetvalue(res, 0, 0)[0] == 't';
+    PQclear(res);
+    if (catalog) {
+        res = PQexec(conn_, "SELECT name FROM vorna_engine.routine ORDER BY name");
+        if (PQresultStatus(res) == PGRES_TUPLES_OK)
+            for (int row = 0; row < PQntuples(res); ++row)
+                names.insert(PQgetvalue(res, row, 0));
+        PQclear(res);
+    }
+    routinesLoaded_ = true;
+    if (names == routines_ && !routinesKey_.empty())
+        return false;
+    std::string all;
+    for (const std::string& name : names)
+        all += name + ',';
+    routinesKey_ =
+        std::to_string(std::hash<std::string>{}(all)) + ':' + std::to_string(names.size());
+    routines_ = std::move(names);
+    return true;
 }
 
 void PgConnection::begin() {

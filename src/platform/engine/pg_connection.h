@@ -12,12 +12,15 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
 
 namespace vorna::engine {
+
+struct Translation;
 
 class PgConnection final : public Connection {
 public:
@@ -42,10 +45,20 @@ public:
     // Runs a text of the server's own dialect without binds; throws on failure.
     void exec(const std::string& sql);
 
+    // The translation of an Oracle text for this connection's database (which names are
+    // routines decides how a name without parentheses reads).
+    std::shared_ptr<const Translation> translation(std::string_view oracleText);
+    bool isRoutine(const std::string& upperName);
+    // Reads the routines again (after one was created); true when they changed.
+    bool reloadRoutines();
+
 private:
     PGconn* conn_;
     bool owned_;
     std::string user_;
+    bool routinesLoaded_ = false;
+    std::set<std::string> routines_;
+    std::string routinesKey_; // part of the key of the translations kept for the process
 };
 
 // The server's error for a failed result, as an engine error (a lock wait that ran out is

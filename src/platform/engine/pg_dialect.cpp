@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <set>
 
 namespace vorna::engine {
 
@@ -55,7 +56,9 @@ bool isEngineFunction(const std::string& name) {
 
 class PgRewriter {
 public:
-    PgRewriter(Tokens tokens) : t_(std::move(tokens)), match_(t_.size(), kNone) {
+    // `routineCallAt`: the token that names the routine a block's call step runs.
+    PgRewriter(Tokens tokens, const DialectContext& ctx, size_t routineCallAt = kNone)
+        : t_(std::move(tokens)), match_(t_.size(), kNone), ctx_(ctx) {
         std::vector<size_t> open;
         for (size_t i = 0; i < t_.size(); ++i) {
             if (t_[i].isPunct('('))
@@ -68,7 +71,12 @@ public:
         markClauses();
         ddl_ = !t_.empty() && (t_[0].isWord("CREATE") || t_[0].isWord("ALTER"));
         sequence_ = t_.size() > 1 && t_[0].isWord("CREATE") && t_[1].isWord("SEQUENCE");
+        if (routineCallAt != kNone && routineCallAt + 1 < t_.size())
+            markArguments(routineCallAt + 1);
     }
+
+    // Binds that stand alone as a routine's argument.
+    const std::set<std::string>& untypedBinds() const { return untyped_; }
 
     Tokens run() {
         Tokens out;
@@ -79,6 +87,30 @@ public:
 
 private:
     enum class Clause { Other, Select, From };
+
+    bool isRoutine(const std::string& upperName) const {
+        return ctx_.isRoutine && ctx_.isRoutine(upperName);
+    }
+
+    // The server takes an untyped parameter as the type the routine declares; a typed one
+    // (a whole number sent as bigint) would have to match it exactly.
+    void markArguments(size_t open) {
+        if (open >= t_.size() || !t_[open].isPunct('(') || match_[open] == kNone)
+            return;
+        const size_t close = match_[open];
+        for (size_t k = open + 1; k < close; ++k) {
+            if (t_[k].isPunct('(') && match_[k] != kNone) {
+                k = match_[k];
+                continue;
+            }
+            const bool alone = (t_[k - 1].isPunct('(') || t_[k - 1].isPunct(',')) &&
+                               (t_[k + 1].isPunct(',') || k + 1 == close);
+            if (alone && t_[k].kind == TokenKind::Bind)
+                untyped_.insert(t_[k].text.substr(1));
+            else if (alone && t_[k].kind == TokenKind::Number)
+                untypedNumber_[k] = true; // sent as '12', which reads as any type
+        }
+    }
 
     // Which tokens stand in a select list (where a lone USER or SYSDATE is an item that keeps
     // its name) and which subqueries in FROM lack the alias the server requires.
@@ -145,6 +177,10 @@ private:
             out.push_back(serverName(t));
             return i;
         }
+        if (t.kind == TokenKind::Number && untypedNumber_[i]) {
+            out.push_back(str(t.text));
+            return i;
+        }
         if (t.isPunct(')') && aliasAfter_[i]) {
             out.push_back(t);
             out.push_back(ident("VORNA_SUBQUERY_" + std::to_string(++aliases_)));
@@ -170,6 +206,21 @@ private:
             }
             qualified += "." + part;
             j += 2;
+        }
+        // OWNER.NAME or OWNER.PACKAGE.NAME of a routine: three parts and parentheses can be
+        // nothing else; otherwise the context tells a routine from SCHEMA.TABLE[.COLUMN].
+        if (const size_t parts = (j - i) / 2 + 1; parts == 2 || parts == 3) {
+            const bool callAfter = j + 1 < end && t_[j + 1].isPunct('(') && match_[j + 1] != kNone;
+            if ((callAfter && parts == 3) || isRoutine(qualified)) {
+                out.push_back(ident(pgRoutineName(qualified)));
+                if (callAfter) {
+                    markArguments(j + 1);
+                } else {
+                    out.push_back(punct('('));
+                    out.push_back(punct(')'));
+                }
+                return j;
+            }
         }
         const bool wholeItem = selectItem_[i] && prev &&
                                (prev->isWord("SELECT") || prev->isPunct(',')) && next &&
@@ -305,11 +356,135 @@ private:
     int aliases_ = 0;
     bool ddl_ = false;
     bool sequence_ = false;
+    const DialectContext& ctx_;
+    std::set<std::string> untyped_;
+    std::vector<bool> untypedNumber_ = std::vector<bool>(t_.size(), false);
 };
+
+std::string unquoted(const Token& t) {
+    if (t.kind != TokenKind::QuotedIdentifier)
+        return t.text;
+    std::string out;
+    for (size_t i = 1; i + 1 < t.text.size(); ++i) {
+        out += t.text[i];
+        if (t.text[i] == '"')
+            ++i;
+    }
+    return out;
+}
+
+// Binds become $1, $2 ... (in order of first appearance, or as numbered for a routine body).
+Translation finish(Tokens out, const std::set<std::string>& untyped, bool positionalBinds) {
+    Translation tr;
+    for (Token& tok : out) {
+        if (tok.isPunct(';'))
+            throw Error("only one statement can be run at a time");
+        if (tok.kind != TokenKind::Bind)
+            continue;
+        const std::string name = tok.text.substr(1);
+        if (positionalBinds) {
+            if (name.empty() ||
+                !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                throw Error("a routine's body names its arguments :1, :2, ..., not :" + name);
+            tok.text = "$" + name;
+            continue;
+        }
+        auto at = std::find(tr.binds.begin(), tr.binds.end(), name);
+        if (at == tr.binds.end()) {
+            at = tr.binds.insert(tr.binds.end(), name);
+            tr.untypedBinds.push_back(untyped.count(name) > 0);
+        }
+        tok.text = "$" + std::to_string(at - tr.binds.begin() + 1);
+    }
+    tr.sql = joinTokens(out);
+    return tr;
+}
+
+Translation translateOne(Tokens t, const DialectContext& ctx, bool positionalBinds,
+                         size_t routineCallAt = kNone) {
+    PgRewriter rewriter(std::move(t), ctx, routineCallAt);
+    Tokens out = rewriter.run();
+    return finish(std::move(out), rewriter.untypedBinds(), positionalBinds);
+}
+
+// BEGIN stmt; stmt; ... END; as its statements, run in order by the statement (all or nothing).
+Translation translateBlock(const Tokens& t, const DialectContext& ctx) {
+    if (t[0].isWord("DECLARE"))
+        throw Error("DECLARE sections are not supported by this engine");
+    size_t end = t.size();
+    while (end > 0 && t[end - 1].isPunct(';'))
+        --end;
+    if (end == 0 || !t[end - 1].isWord("END"))
+        throw Error("anonymous block without END");
+    --end;
+    Translation block;
+    block.kind = Translation::Kind::Block;
+    for (size_t i = 1; i < end;) {
+        size_t stop = i;
+        for (int depth = 0; stop < end && !(depth == 0 && t[stop].isPunct(';')); ++stop) {
+            if (t[stop].isPunct('('))
+                ++depth;
+            else if (t[stop].isPunct(')'))
+                --depth;
+        }
+        Tokens stmt(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(stop));
+        i = stop + 1;
+        if (stmt.empty() || (stmt.size() == 1 && stmt[0].isWord("NULL")))
+            continue;
+        static constexpr std::array<std::string_view, 6> dml = {"SELECT", "INSERT", "UPDATE",
+                                                                "DELETE", "MERGE",  "WITH"};
+        const bool isDml = std::any_of(dml.begin(), dml.end(),
+                                       [&](std::string_view w) { return stmt[0].isWord(w); });
+        Translation::Step step;
+        if (!isDml && isNamePart(stmt[0])) {
+            // A procedure call: SELECT routine(arguments), the routine returning nothing.
+            size_t k = 0;
+            std::string name = unquoted(stmt[0]);
+            while (k + 2 < stmt.size() && stmt[k + 1].isPunct('.') && isNamePart(stmt[k + 2])) {
+                name += "." + unquoted(stmt[k + 2]);
+                k += 2;
+            }
+            for (char& c : name)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            ++k;
+            if (k < stmt.size() && (!stmt[k].isPunct('(') || !stmt.back().isPunct(')')))
+                throw Error("cannot run statement in block: " + joinTokens(stmt));
+            Tokens call{ident("SELECT"), ident(pgRoutineName(name))};
+            if (k < stmt.size())
+                call.insert(call.end(), stmt.begin() + static_cast<long>(k), stmt.end());
+            else {
+                call.push_back(punct('('));
+                call.push_back(punct(')'));
+            }
+            step.argsOrSql =
+                std::make_shared<Translation>(translateOne(std::move(call), ctx, false, 1));
+        } else {
+            step.argsOrSql =
+                std::make_shared<Translation>(translateOne(std::move(stmt), ctx, false));
+        }
+        for (const auto& b : step.argsOrSql->binds)
+            if (std::find(block.binds.begin(), block.binds.end(), b) == block.binds.end())
+                block.binds.push_back(b);
+        block.steps.push_back(std::move(step));
+    }
+    return block;
+}
 
 } // namespace
 
-Translation translatePostgres(std::string_view oracleText) {
+std::string pgRoutineName(const std::string& upperQualifiedName) {
+    const size_t first = upperQualifiedName.find('.');
+    const size_t second =
+        first == std::string::npos ? first : upperQualifiedName.find('.', first + 1);
+    if (second == std::string::npos)
+        return upperQualifiedName;
+    std::string name = upperQualifiedName;
+    name[second] = '$';
+    return name;
+}
+
+Translation translatePostgres(std::string_view oracleText, const DialectContext& context,
+                              bool positionalBinds) {
     Tokens t;
     for (Token& tok : tokenize(oracleText))
         if (tok.kind != TokenKind::Comment)
@@ -323,25 +498,12 @@ Translation translatePostgres(std::string_view oracleText) {
         return tr;
     }
     if (t[0].isWord("BEGIN") || t[0].isWord("DECLARE"))
-        throw Error("blocos BEGIN ... END ainda não são executados no servidor PostgreSQL");
+        return translateBlock(t, context);
     if (t[0].isWord("SET") && t.size() >= 2 && t[1].isWord("ROLE")) {
         // The role and password are read as the embedded engine reads them.
         return translate(oracleText, DialectContext{});
     }
-    Tokens out = PgRewriter(std::move(t)).run();
-    for (Token& tok : out) {
-        if (tok.isPunct(';'))
-            throw Error("only one statement can be run at a time");
-        if (tok.kind != TokenKind::Bind)
-            continue;
-        const std::string name = tok.text.substr(1);
-        auto at = std::find(tr.binds.begin(), tr.binds.end(), name);
-        if (at == tr.binds.end())
-            at = tr.binds.insert(tr.binds.end(), name);
-        tok.text = "$" + std::to_string(at - tr.binds.begin() + 1);
-    }
-    tr.sql = joinTokens(out);
-    return tr;
+    return translateOne(std::move(t), context, positionalBinds);
 }
 
 } // namespace vorna::engine

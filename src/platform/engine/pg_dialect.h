@@ -17,14 +17,28 @@
 // - seq.NEXTVAL is nextval('seq');
 // - in table definitions NUMBER, VARCHAR2 and DATE (to the second) are the server's types.
 // Binds :NAME become $1, $2, ... in order of first appearance.
+//
+// Stored routines are functions of the server (see pg_routines.h): OWNER.NAME is the function
+// NAME of the schema OWNER, OWNER.PACKAGE.NAME the function PACKAGE$NAME of the schema OWNER
+// (Oracle's packages have no counterpart on the server). A call with parentheses needs no
+// knowledge of the routines; one without (OWNER.PKG.GET_X) is told from a column by the
+// context's isRoutine, and gets its parentheses. A bind standing alone as a routine's argument
+// is sent untyped, so that the server reads it as the parameter's type.
+// BEGIN ... END; is a Block: its statements, a procedure call being SELECT routine(...).
 #pragma once
 
 #include "translator.h"
 
+#include <string>
 #include <string_view>
 
 namespace vorna::engine {
 
-Translation translatePostgres(std::string_view oracleText);
+// `positionalBinds`: :1, :2 ... are $1, $2 ... as written (routine bodies).
+Translation translatePostgres(std::string_view oracleText, const DialectContext& context = {},
+                              bool positionalBinds = false);
+
+// The server's name of a routine: "VORNA.PKG_VORNA.GET_EMPRESA" -> "VORNA.PKG_VORNA$GET_EMPRESA".
+std::string pgRoutineName(const std::string& upperQualifiedName);
 
 } // namespace vorna::engine

@@ -24,6 +24,10 @@ const char* const kPgServerObjects[] = {
     "CREATE TABLE IF NOT EXISTS vorna_engine.role ("
     " name text PRIMARY KEY, salt text NOT NULL, password_hash text NOT NULL)",
     "CREATE OR REPLACE VIEW vorna_engine.dual AS SELECT 'X'::varchar(1) AS dummy",
+    // The stored routines (functions of the owners' schemas, see pg_routines.h) by their
+    // Oracle names, so that a call without parentheses is known for one.
+    "CREATE TABLE IF NOT EXISTS vorna_engine.routine (name text PRIMARY KEY, kind text NOT NULL"
+    " CHECK (kind IN ('FUNCTION', 'PROCEDURE')), param_count integer NOT NULL, body text)",
 
     // One instant per statement, shifted like the embedded engine's clock.
     "CREATE OR REPLACE FUNCTION vorna_engine.sysdate() RETURNS timestamp LANGUAGE sql STABLE"
@@ -33,11 +37,20 @@ const char* const kPgServerObjects[] = {
     // Session values and the user that USER returns.
     "CREATE OR REPLACE FUNCTION vorna_engine.session_user_name() RETURNS text LANGUAGE sql STABLE"
     " AS $$ SELECT NULLIF(current_setting('vorna.user', true), '') $$",
-    "CREATE OR REPLACE FUNCTION vorna_engine.vorna_session_set(n text, v anyelement)"
+    // One per kind of value rather than one of anyelement: a routine's parameter passed on here
+    // must be typed when the routine is created, and then it is text.
+    "DROP FUNCTION IF EXISTS vorna_engine.vorna_session_set(text, anyelement)",
+    "CREATE OR REPLACE FUNCTION vorna_engine.vorna_session_set(n text, v text)"
     " RETURNS text LANGUAGE sql AS"
-    " $$ SELECT set_config('vorna_session.' OPERATOR(pg_catalog.||) lower(n), COALESCE(v::text, "
-    "''),"
+    " $$ SELECT set_config('vorna_session.' OPERATOR(pg_catalog.||) lower(n), COALESCE(v, ''),"
     " false) $$",
+    "CREATE OR REPLACE FUNCTION vorna_engine.vorna_session_set(n text, v numeric)"
+    " RETURNS text LANGUAGE sql AS"
+    " $$ SELECT vorna_engine.vorna_session_set(n, trim_scale(v)::text) $$",
+    "CREATE OR REPLACE FUNCTION vorna_engine.vorna_session_set(n text, v timestamp)"
+    " RETURNS text LANGUAGE sql AS"
+    " $$ SELECT vorna_engine.vorna_session_set(n, pg_catalog.to_char(v, 'YYYY-MM-DD HH24:MI:SS'))"
+    " $$",
     "CREATE OR REPLACE FUNCTION vorna_engine.vorna_session_get(n text) RETURNS text"
     " LANGUAGE sql STABLE"
     " AS $$ SELECT NULLIF(current_setting('vorna_session.' OPERATOR(pg_catalog.||) lower(n), "
@@ -154,6 +167,10 @@ const char* const kPgServerObjects[] = {
     " LANGUAGE sql IMMUTABLE AS $$ SELECT trim_scale(n)::text $$",
     "CREATE OR REPLACE FUNCTION vorna_engine.to_char(s text) RETURNS text"
     " LANGUAGE sql IMMUTABLE AS $$ SELECT s $$",
+    "CREATE OR REPLACE FUNCTION vorna_engine.to_number(s text) RETURNS numeric"
+    " LANGUAGE sql IMMUTABLE AS $$ SELECT trim_scale(NULLIF(btrim(s), '')::numeric) $$",
+    "CREATE OR REPLACE FUNCTION vorna_engine.to_number(n numeric) RETURNS numeric"
+    " LANGUAGE sql IMMUTABLE AS $$ SELECT n $$",
     nullptr,
 };
 

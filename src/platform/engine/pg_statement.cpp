@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace vorna::engine {
 
@@ -29,7 +30,9 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-Oid typeOf(const Value& v, bool allText) {
+Oid typeOf(const Value& v, bool allText, bool untyped) {
+    if (untyped)
+        return allText ? kText : 0; // a routine's argument: the parameter's type
     switch (v.type()) {
     case ValueType::Integer:
         return kInt8;
@@ -99,23 +102,60 @@ void PgStatement::clearBindings() {
     std::fill(values_.begin(), values_.end(), Value());
 }
 
-PGresult* PgStatement::send(bool allText) const {
-    const int n = static_cast<int>(values_.size());
-    std::vector<Oid> types(values_.size());
-    std::vector<std::string> texts(values_.size());
-    std::vector<const char*> params(values_.size(), nullptr);
-    for (size_t i = 0; i < values_.size(); ++i) {
-        const Value& v = values_[i];
-        types[i] = typeOf(v, allText);
+namespace {
+
+bool failed(const PGresult* r) {
+    const auto status = PQresultStatus(r);
+    return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+}
+
+bool stateIs(const PGresult* r, const char* code) {
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    return state && std::strcmp(state, code) == 0;
+}
+
+// `values` in the order of the translation's $1, $2, ...
+PGresult* sendParams(PGconn* conn, const Translation& tr, const std::vector<Value>& values,
+                     bool allText) {
+    const int n = static_cast<int>(values.size());
+    std::vector<Oid> types(values.size());
+    std::vector<std::string> texts(values.size());
+    std::vector<const char*> params(values.size(), nullptr);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Value& v = values[i];
+        types[i] = typeOf(v, allText, i < tr.untypedBinds.size() && tr.untypedBinds[i]);
         if (v.isNull())
             continue;
         texts[i] = v.type() == ValueType::Float ? formatNumber(v.toDouble()) : v.toText();
         if (!texts[i].empty()) // Oracle: the empty text is NULL
             params[i] = texts[i].c_str();
     }
-    return PQexecParams(conn_, tr_->sql.c_str(), n, types.data(), params.data(), nullptr, nullptr,
-                        0);
+    return PQexecParams(conn, tr.sql.c_str(), n, types.data(), params.data(), nullptr, nullptr, 0);
 }
+
+// Sends a statement; a bind whose type nothing around it tells (SELECT :X FROM DUAL) is text.
+// `undo` returns the transaction to where it was before the first attempt.
+PGresult* sendTyped(PGconn* conn, const Translation& tr, const std::vector<Value>& values,
+                    const std::function<void()>& undo) {
+    PGresult* res = sendParams(conn, tr, values, false);
+    if (failed(res) && stateIs(res, "42P18")) {
+        PQclear(res);
+        undo();
+        res = sendParams(conn, tr, values, true);
+    }
+    return res;
+}
+
+[[noreturn]] void throwAndClear(PGconn* conn, PGresult* res) {
+    try {
+        throwPgError(conn, res);
+    } catch (...) {
+        PQclear(res);
+        throw;
+    }
+}
+
+} // namespace
 
 void PgStatement::execute() const {
     // Inside a transaction a failed statement would spoil all that follow: it returns to a
@@ -123,19 +163,19 @@ void PgStatement::execute() const {
     const bool savepoint = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
     if (savepoint)
         connection_.exec("SAVEPOINT vorna_statement");
-    PGresult* res = send(false);
-    auto failed = [](PGresult* r) {
-        const auto status = PQresultStatus(r);
-        return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+    auto undo = [&] {
+        if (savepoint)
+            connection_.exec("ROLLBACK TO SAVEPOINT vorna_statement");
     };
-    if (failed(res)) {
-        const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
-        // A bind whose type nothing around it tells (SELECT :X FROM DUAL) is text.
-        if (state && std::strcmp(state, "42P18") == 0) {
+    PGresult* res = sendTyped(conn_, *tr_, values_, undo);
+    // A name read as a column may be a routine another session created since this one read
+    // the routines: read them again, and if they changed, translate and run once more.
+    if (failed(res) && (stateIs(res, "42703") || stateIs(res, "42P01"))) {
+        undo();
+        if (connection_.reloadRoutines()) {
             PQclear(res);
-            if (savepoint)
-                connection_.exec("ROLLBACK TO SAVEPOINT vorna_statement");
-            res = send(true);
+            tr_ = connection_.translation(oracleText_);
+            res = sendTyped(conn_, *tr_, values_, undo);
         }
     }
     if (failed(res)) {
@@ -157,6 +197,43 @@ void PgStatement::execute() const {
     row_ = -1;
     const char* tuples = PQcmdTuples(res);
     changes_ = tuples && *tuples ? std::strtoll(tuples, nullptr, 10) : 0;
+}
+
+// A block is all or nothing, as on the embedded engine: outside a transaction it runs in one of
+// its own, inside one it returns to a savepoint when a statement fails.
+void PgStatement::runBlock() {
+    const bool own = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    connection_.exec(own ? "BEGIN" : "SAVEPOINT vorna_block");
+    changes_ = 0;
+    try {
+        for (const Translation::Step& step : tr_->steps) {
+            const Translation& sql = *step.argsOrSql;
+            std::vector<Value> values;
+            values.reserve(sql.binds.size());
+            for (const std::string& name : sql.binds) {
+                const auto at = std::find(tr_->binds.begin(), tr_->binds.end(), name);
+                values.push_back(values_[static_cast<size_t>(at - tr_->binds.begin())]);
+            }
+            // A step with binds may be sent twice (see sendTyped): the first failure must not
+            // spoil the block's transaction.
+            if (!values.empty())
+                connection_.exec("SAVEPOINT vorna_step");
+            PGresult* res = sendTyped(
+                conn_, sql, values, [&] { connection_.exec("ROLLBACK TO SAVEPOINT vorna_step"); });
+            if (failed(res))
+                throwAndClear(conn_, res);
+            if (PQresultStatus(res) == PGRES_COMMAND_OK)
+                changes_ += std::strtoll(PQcmdTuples(res), nullptr, 10);
+            PQclear(res);
+        }
+        connection_.exec(own ? "COMMIT" : "RELEASE SAVEPOINT vorna_block");
+    } catch (...) {
+        PGresult* undo = PQexec(conn_, own ? "ROLLBACK"
+                                           : "ROLLBACK TO SAVEPOINT vorna_block; "
+                                             "RELEASE SAVEPOINT vorna_block");
+        PQclear(undo);
+        throw;
+    }
 }
 
 // Checks a role's password against the salted hash kept on the server, then takes the
@@ -205,6 +282,10 @@ bool PgStatement::step() {
     case Translation::Kind::SetRole:
         done_ = true;
         setRole();
+        return false;
+    case Translation::Kind::Block:
+        done_ = true;
+        runBlock();
         return false;
     default:
         done_ = true;

@@ -39,15 +39,15 @@ private:
     // layer reads them before the first row (the server tells them only with a result).
     void execute() const;
     void ensureResult() const;
-    PGresult* send(bool allText) const;
+    void runBlock();
     void setRole();
     void clearResult();
 
     PgConnection& connection_;
     PGconn* conn_;
     std::string oracleText_;
-    std::shared_ptr<const Translation> tr_;
-    std::vector<Value> values_; // per bind, in the order of $1, $2, ...
+    mutable std::shared_ptr<const Translation> tr_; // translated again when routines change
+    std::vector<Value> values_;                     // per bind, in the order of $1, $2, ...
     bool query_ = false;
     mutable PGresult* result_ = nullptr;
     mutable int row_ = -1;

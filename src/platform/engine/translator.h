@@ -21,6 +21,8 @@ struct Translation {
 
     std::string sql;                 // Sql: the SQLite text
     std::vector<std::string> binds;  // names of the binds the text holds, upper case, no colon
+    // Server engine: binds sent without a type (a routine's argument takes the parameter's).
+    std::vector<bool> untypedBinds;
 
     // Block: the steps of BEGIN ... END;
     struct Step {

@@ -40,9 +40,6 @@ protected:
     Connection* db = nullptr;
 };
 
-// Stored routines are kept only by the embedded engine so far.
-class EmbeddedDialect : public Dialect {};
-
 TEST_P(Dialect, ExpressionsFollowOracle) {
     struct Case {
         const char* sql;
@@ -62,20 +59,23 @@ TEST_P(Dialect, ExpressionsFollowOracle) {
         {"select decode(null, null, 'match', 'miss') from dual", "match"},
         {"select decode(1, '1', 'one', 'other') from dual", "one"},
         {"select decode(3, 1, 'one', 2, 'two') from dual", "<null>"},
-        {"select decode(nvl(null,1),1,'Valor Operação','Valor Ad Rem') from dual", "Valor Operação"},
+        {"select decode(nvl(null,1),1,'Valor Operação','Valor Ad Rem') from dual",
+         "Valor Operação"},
         // Division is exact.
         {"select 7/2 from dual", "3.5"},
         {"select 10 * 3 / 4 from dual", "7.5"},
         // Dates move by days; numbers add as numbers; signs and aliases are left alone.
         {"select to_date('01/03/2026', 'DD/MM/YYYY') - 1 from dual", "2026-02-28 00:00:00"},
         {"select to_date('31/12/2026', 'DD/MM/YYYY') + 0.5 from dual", "2026-12-31 12:00:00"},
-        {"select to_date('10/01/2026','DD/MM/YYYY') - to_date('01/01/2026','DD/MM/YYYY') from dual", "9"},
+        {"select to_date('10/01/2026','DD/MM/YYYY') - to_date('01/01/2026','DD/MM/YYYY') from dual",
+         "9"},
         {"select 2 - -3 * 2 + 1 soma from dual", "9"},
         {"select nvl(null, 1) + decode(1, 1, 2) - (3 - 1) from dual", "1"},
         {"select case when 5 - 2 = 3 then 'ok' end from dual", "ok"},
         {"select 0.1 + 0.2 from dual", "0.3"},
         // TRUNC of dates, numbers and numeric text.
-        {"select trunc(to_date('16/12/2026 15:30:00', 'DD/MM/YYYY HH24:MI:SS')) from dual", "2026-12-16 00:00:00"},
+        {"select trunc(to_date('16/12/2026 15:30:00', 'DD/MM/YYYY HH24:MI:SS')) from dual",
+         "2026-12-16 00:00:00"},
         {"select trunc(12.99) from dual", "12"},
         {"select trunc(-12.99) from dual", "-12"},
         {"select trunc('000123') from dual", "123"},
@@ -104,12 +104,15 @@ TEST_P(Dialect, ReplaceWithNullRemovesAndUserAndSysdateKeepTheirColumnNames) {
     EXPECT_EQ(st.columnName(1), "SYSDATE");
     db->execute("insert into vorna_fis.t (id, nome, quando) values (1, user, sysdate)");
     EXPECT_EQ(text("select count(*) from vorna_fis.t where quando is not null"), "1");
-    EXPECT_EQ(text("select trunc(sysdate) - 1 from dual"),
-              DateTime::fromSecondsSinceEpoch(DateTime::nowLocal().dateOnly().secondsSinceEpoch() - 86400).toText());
+    EXPECT_EQ(
+        text("select trunc(sysdate) - 1 from dual"),
+        DateTime::fromSecondsSinceEpoch(DateTime::nowLocal().dateOnly().secondsSinceEpoch() - 86400)
+            .toText());
 }
 
 TEST_P(Dialect, EmptyTextBindsAndStoresAsNull) {
-    db->execute("insert into vorna_fis.t (id, nome) values (:id, :nome)", {{"id", 1}, {"nome", ""}});
+    db->execute("insert into vorna_fis.t (id, nome) values (:id, :nome)",
+                {{"id", 1}, {"nome", ""}});
     db->execute("insert into vorna_fis.t (id, nome) values (2, '')");
     EXPECT_EQ(text("select count(*) from vorna_fis.t where nome is null"), "2");
     EXPECT_EQ(text("select nvl(:v, 'empty') from dual", {{"v", Value("")}}), "empty");
@@ -169,7 +172,8 @@ TEST_P(Dialect, DeleteWithoutFromAndMinus) {
     db->execute("insert into vorna_fis.t (id) values (1)");
     db->execute("insert into vorna_fis.t (id) values (2)");
     EXPECT_EQ(db->execute("delete vorna_fis.t where id = 1"), 1);
-    EXPECT_EQ(text("select count(*) from (select id from vorna_fis.t minus select 2 from dual)"), "0");
+    EXPECT_EQ(text("select count(*) from (select id from vorna_fis.t minus select 2 from dual)"),
+              "0");
 }
 
 TEST_P(Dialect, SequencesLiveInTheDatabase) {
@@ -188,28 +192,154 @@ TEST_P(Dialect, SequencesLiveInTheDatabase) {
     }
 }
 
-TEST_P(EmbeddedDialect, RoutinesCalledWithOrWithoutParenthesesAndFromBlocks) {
+TEST_P(Dialect, RoutinesCalledWithOrWithoutParenthesesAndFromBlocks) {
     catalog::createRoutine(*db, "VORNA.PKG_VORNA.SET_EMPRESA", catalog::RoutineKind::Procedure, 1,
                            "SELECT VORNA_SESSION_SET('EMPRESA', :1) FROM DUAL");
     catalog::createRoutine(*db, "VORNA.PKG_VORNA.GET_EMPRESA", catalog::RoutineKind::Function, 0,
                            "SELECT VORNA_SESSION_GET('EMPRESA') FROM DUAL");
     catalog::createRoutine(*db, "VORNA.SET_NLS_PARAMETERS", catalog::RoutineKind::Procedure, 0, "");
+    catalog::createRoutine(*db, "VORNA_FIS.PKG_T.NOME_DE", catalog::RoutineKind::Function, 1,
+                           "SELECT NOME FROM VORNA_FIS.T WHERE ID = :1");
+    catalog::createRoutine(*db, "VORNA_FIS.PKG_T.DOBRO", catalog::RoutineKind::Function, 1,
+                           "SELECT :1 * 2 FROM DUAL");
+    catalog::createRoutine(*db, "VORNA_FIS.PKG_T.GRAVA", catalog::RoutineKind::Procedure, 2,
+                           "DELETE FROM VORNA_FIS.T WHERE ID = :1; "
+                           "INSERT INTO VORNA_FIS.T (ID, NOME, QUANDO) VALUES (:1, :2, SYSDATE)");
+    catalog::createRoutine(*db, "VORNA_FIS.QUANDO_DE", catalog::RoutineKind::Function, 1,
+                           "SELECT QUANDO FROM VORNA_FIS.T WHERE ID = :1");
+
+    db->execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(5); END;");
+    EXPECT_EQ(text("select vorna.pkg_vorna.get_empresa from dual"), "5");
     db->execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;", {{"empresa", 7.0}});
-    EXPECT_EQ(text("select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual"), "7");
-    EXPECT_EQ(text("select vorna.pkg_vorna.get_empresa() from dual"), "7");
     EXPECT_NO_THROW(db->execute("BEGIN VORNA.SET_NLS_PARAMETERS; END;"));
+    db->execute("BEGIN VORNA_FIS.PKG_T.GRAVA(:id, :nome); VORNA_FIS.PKG_T.GRAVA(2, 'dois'); END;",
+                {{"id", 1}, {"nome", "um"}});
+    db->execute("BEGIN\n  vorna_fis.pkg_t.grava(3, 'três');\n  NULL;\nEND;");
+    struct Case {
+        const char* sql;
+        Binds binds;
+        const char* expected;
+    } cases[] = {
+        {"select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual", {}, "7"},
+        {"select vorna.pkg_vorna.get_empresa() from dual", {}, "7"},
+        {"select nvl(vorna.pkg_vorna.get_empresa, 'x') || '!' from dual", {}, "7!"},
+        // Arguments bound with any type of value, or taken from columns and expressions.
+        {"select vorna_fis.pkg_t.nome_de(:id) from dual", {{"id", 1}}, "um"},
+        {"select vorna_fis.pkg_t.nome_de(:id) from dual", {{"id", 2.0}}, "dois"},
+        {"select vorna_fis.pkg_t.nome_de(:id) from dual", {{"id", "3"}}, "três"},
+        {"select vorna_fis.pkg_t.dobro(id) from vorna_fis.t where nome = 'dois'", {}, "4"},
+        {"select vorna_fis.pkg_t.dobro(:n + 1) from dual", {{"n", 1.25}}, "4.5"},
+        {"select count(*) from vorna_fis.t where vorna_fis.pkg_t.nome_de(id) = nome", {}, "3"},
+        // A function without a row gives NULL; a date comes back as a date.
+        {"select nvl(vorna_fis.pkg_t.nome_de(99), 'nenhum') from dual", {}, "nenhum"},
+        {"select case when trunc(vorna_fis.quando_de(1)) = trunc(sysdate) then 'hoje' end "
+         "from dual",
+         {},
+         "hoje"},
+        // A table's column of the same shape as a call is still the column.
+        {"select vorna_fis.t.nome from vorna_fis.t where vorna_fis.t.id = 2", {}, "dois"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(text(c.sql, c.binds), c.expected) << c.sql;
+
     EXPECT_THROW(db->execute("BEGIN VORNA.NAO_EXISTE; END;"), Error);
+    EXPECT_THROW(db->execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA 1; END;"), Error);
+    EXPECT_THROW(db->execute("DECLARE X NUMBER; BEGIN NULL; END;"), Error);
 }
 
-TEST_P(EmbeddedDialect, RaisedTextsReachTheCallerUnchanged) {
+TEST_P(Dialect, RaisedTextsReachTheCallerUnchanged) {
     catalog::createRoutine(*db, "VORNA.FALHA", catalog::RoutineKind::Procedure, 1,
                            "SELECT RAISE_APPLICATION_ERROR(-20001, :1) FROM DUAL");
-    try {
-        db->execute("BEGIN VORNA.FALHA('Erro CTB_ONLINE: período fechado'); END;");
-        FAIL();
-    } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "Erro CTB_ONLINE: período fechado");
+    catalog::createRoutine(*db, "VORNA.PKG_REGRA.VALIDA", catalog::RoutineKind::Function, 1,
+                           "SELECT CASE WHEN :1 > 10 THEN TO_NUMBER(RAISE_APPLICATION_ERROR("
+                           "-20002, 'Alíquota ' || :1 || ' acima do limite.')) ELSE :1 END "
+                           "FROM DUAL");
+    const char* message = "Erro CTB_ONLINE: período fechado";
+    struct Case {
+        const char* sql;
+        Binds binds;
+        const char* expected;
+    } cases[] = {
+        {"BEGIN VORNA.FALHA('Erro CTB_ONLINE: período fechado'); END;", {}, message},
+        {"BEGIN VORNA.FALHA(:m); END;", {{"m", message}}, message},
+        {"select vorna.pkg_regra.valida(:v) from dual",
+         {{"v", 12}},
+         "Alíquota 12 acima do limite."},
+        {"select vorna.pkg_regra.valida(id) from vorna_fis.t", {}, "Alíquota 11 acima do limite."},
+    };
+    db->execute("insert into vorna_fis.t (id) values (11)");
+    for (const Case& c : cases) {
+        try {
+            db->queryValue(c.sql, c.binds);
+            ADD_FAILURE() << "no error: " << c.sql;
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), c.expected) << c.sql;
+        }
     }
+    EXPECT_EQ(text("select vorna.pkg_regra.valida(:v) from dual", {{"v", 4}}), "4");
+}
+
+// A block is all or nothing: outside a transaction it runs in one of its own, inside one it
+// returns to where it began and the caller's transaction goes on.
+TEST_P(Dialect, FailingBlockLeavesNothingBehind) {
+    db->execute("CREATE TABLE VORNA.BLOCO (ID NUMBER PRIMARY KEY, NOME VARCHAR2(20) NOT NULL)");
+    catalog::createRoutine(*db, "VORNA.GRAVA", catalog::RoutineKind::Procedure, 1,
+                           "INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (:1, 'proc'); "
+                           "INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (:1 + 100, NULL)");
+    auto count = [&] { return db->queryValue("select count(*) from vorna.bloco").toInt(); };
+    auto errorOf = [&](const std::string& sql, const Binds& binds = {}) -> std::string {
+        try {
+            db->execute(sql, binds);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "<no error>";
+    };
+    struct Case {
+        const char* block;
+        bool inTransaction;
+    };
+    const Case cases[] = {
+        {"BEGIN INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (1, 'a'); "
+         "INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (1, 'b'); END;",
+         false},
+        {"BEGIN INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (1, 'a'); VORNA.GRAVA(2); END;", false},
+        {"BEGIN VORNA.GRAVA(3); END;", false},
+        {"BEGIN INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (:id, 'a'); VORNA.GRAVA(:id); END;",
+         false},
+        {"BEGIN INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (1, 'a'); "
+         "INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (1, 'b'); END;",
+         true},
+        {"BEGIN VORNA.GRAVA(3); END;", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + (c.inTransaction ? " in a transaction" : ""));
+        if (c.inTransaction) {
+            db->begin();
+            db->execute("insert into vorna.bloco (id, nome) values (50, 'before')");
+        }
+        const Binds binds =
+            std::string(c.block).find(":id") != std::string::npos ? Binds{{"id", 5}} : Binds{};
+        EXPECT_NE(errorOf(c.block, binds), "<no error>");
+        if (c.inTransaction) {
+            // The caller's own earlier change stays, and its transaction goes on.
+            EXPECT_TRUE(db->inTransaction());
+            EXPECT_EQ(count(), 1);
+            db->rollback();
+        }
+        EXPECT_EQ(count(), 0);
+        EXPECT_FALSE(db->inTransaction());
+    }
+    // A block that succeeds keeps every change, also inside a transaction, and counts them.
+    EXPECT_EQ(db->execute("BEGIN INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (1, 'a'); "
+                          "INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (2, 'b'); END;"),
+              2);
+    EXPECT_EQ(count(), 2);
+    db->begin();
+    db->execute("BEGIN INSERT INTO VORNA.BLOCO (ID, NOME) VALUES (7, 'a'); END;");
+    EXPECT_NE(errorOf("BEGIN VORNA.GRAVA(8); END;"), "<no error>");
+    db->commit();
+    EXPECT_EQ(count(), 3);
 }
 
 TEST_P(Dialect, RolesCheckThePasswordWithoutRevealingIt) {
@@ -246,7 +376,5 @@ std::string engineName(const ::testing::TestParamInfo<EngineKind>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, Dialect,
                          ::testing::Values(EngineKind::Sqlite, EngineKind::Postgres), engineName);
-INSTANTIATE_TEST_SUITE_P(Engines, EmbeddedDialect, ::testing::Values(EngineKind::Sqlite),
-                         engineName);
 
 } // namespace

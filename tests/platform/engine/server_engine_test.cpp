@@ -53,8 +53,7 @@ TEST_F(ServerEngine, AFailedStatementInATransactionLeavesTheRestOfIt) {
     Connection& c = db.connection();
     c.begin();
     c.execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES (2, 'dois')");
-    EXPECT_THROW(c.execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES (1, 'repetido')"),
-                 Error);
+    EXPECT_THROW(c.execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES (1, 'repetido')"), Error);
     EXPECT_TRUE(c.inTransaction());
     c.execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES (3, 'tres')");
     c.commit();
@@ -88,8 +87,7 @@ TEST_F(ServerEngine, TwoClientsSavingAtOnceLoseNothingAndRepeatNoKey) {
               2 * kRows);
     EXPECT_EQ(c.queryValue("SELECT COUNT(DISTINCT ID) FROM VORNA_FIS.REGRA").toInt(),
               2 * kRows + 1);
-    EXPECT_EQ(c.queryValue("SELECT ALIQUOTA FROM VORNA_FIS.REGRA WHERE ID = 1").toInt(),
-              2 * kRows);
+    EXPECT_EQ(c.queryValue("SELECT ALIQUOTA FROM VORNA_FIS.REGRA WHERE ID = 1").toInt(), 2 * kRows);
 }
 
 TEST_F(ServerEngine, ColumnsReadBackInTheDialectsTypes) {
@@ -133,6 +131,71 @@ TEST_F(ServerEngine, AnAdoptedConnectionIsNeverClosed) {
     EXPECT_EQ(again->queryValue("SELECT USER FROM DUAL").toText(), "HOST_USER");
     again.reset();
     PQfinish(raw);
+}
+
+// The host's session values (the company of SET_EMPRESA) belong to the server session: each
+// connection sees its own, also one that adopted the host's handle.
+TEST_F(ServerEngine, SessionValuesOfRoutinesArePerConnection) {
+    Connection& first = db.connection();
+    catalog::createRoutine(first, "VORNA.PKG_VORNA.SET_EMPRESA", catalog::RoutineKind::Procedure, 1,
+                           "SELECT VORNA_SESSION_SET('EMPRESA', :1) FROM DUAL");
+    catalog::createRoutine(first, "VORNA.PKG_VORNA.GET_EMPRESA", catalog::RoutineKind::Function, 0,
+                           "SELECT NVL(TO_NUMBER(VORNA_SESSION_GET('EMPRESA')), 0) FROM DUAL");
+    auto second = db.openAnother();
+    first.execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:e); END;", {{"e", 3}});
+    second->execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:e); END;", {{"e", 12.0}});
+    const char* get = "select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual";
+    EXPECT_EQ(first.queryValue(get).toInt(), 3);
+    EXPECT_EQ(second->queryValue(get).toInt(), 12);
+    EXPECT_EQ(db.openAnother()->queryValue(get).toInt(), 0);
+
+    PGconn* raw = PQconnectdb(db.uri().c_str());
+    ASSERT_EQ(PQstatus(raw), CONNECTION_OK);
+    Connection::adoptServer(raw)->execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:e); END;",
+                                          {{"e", 9}});
+    EXPECT_EQ(Connection::adoptServer(raw)->queryValue(get).toInt(), 9);
+    PQfinish(raw);
+}
+
+// Another session's routines: one created after this session read the routines is called
+// without parentheses all the same, and one replaced runs its new body at the next call.
+TEST_F(ServerEngine, RoutinesCreatedOrReplacedByAnotherSessionAreCalledAsTheyAreNow) {
+    Connection& caller = db.connection();
+    auto other = db.openAnother();
+    EXPECT_EQ(caller.queryValue("select nome from vorna_fis.regra").toText(), "um");
+    catalog::createRoutine(*other, "VORNA_FIS.PKG_REGRA.NOME_UM", catalog::RoutineKind::Function, 0,
+                           "SELECT NOME FROM VORNA_FIS.REGRA WHERE ID = 1");
+    EXPECT_EQ(caller.queryValue("select vorna_fis.pkg_regra.nome_um from dual").toText(), "um");
+    catalog::createRoutine(*other, "VORNA.DOBRO", catalog::RoutineKind::Function, 1,
+                           "SELECT :1 * 2 FROM DUAL");
+    const char* call = "select vorna.dobro(id) from vorna_fis.regra";
+    EXPECT_EQ(caller.queryValue(call).toText(), "2");
+    // Another result type: the old function goes, the call finds the new one.
+    catalog::createRoutine(*other, "VORNA.DOBRO", catalog::RoutineKind::Function, 1,
+                           "SELECT 'dobro: ' || TO_CHAR(:1 * 2) FROM DUAL");
+    EXPECT_EQ(caller.queryValue(call).toText(), "dobro: 2");
+    EXPECT_EQ(caller.queryValue("select count(*) from pg_proc where proname = 'dobro'").toInt(), 1);
+}
+
+// The server types a routine from its body before it exists, so a body that calls its own
+// routine is refused, naming it (the embedded engine runs it, up to 64 calls deep).
+TEST_F(ServerEngine, ARoutineCallingItselfIsRefusedByName) {
+    Connection& c = db.connection();
+    try {
+        catalog::createRoutine(c, "VORNA.SEM_FIM", catalog::RoutineKind::Function, 1,
+                               "SELECT VORNA.SEM_FIM(:1 + 1) FROM DUAL");
+        FAIL() << "created";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("VORNA.SEM_FIM"), std::string::npos) << e.what();
+    }
+    // Inside a transaction the refusal leaves the transaction usable.
+    c.begin();
+    c.execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) VALUES (2, 'dois')");
+    EXPECT_THROW(catalog::createRoutine(c, "VORNA.SEM_FIM", catalog::RoutineKind::Function, 1,
+                                        "SELECT VORNA.SEM_FIM(:1 + 1) FROM DUAL"),
+                 Error);
+    c.commit();
+    EXPECT_EQ(c.queryValue("SELECT COUNT(*) FROM VORNA_FIS.REGRA").toInt(), 2);
 }
 
 TEST(ServerUri, OnlyLibpqUrisNameAServer) {

@@ -1,5 +1,5 @@
-// Statements that must fail whole and clearly: blocks, routines calling themselves, sequences
-// meeting another writer, numbers out of range.
+// Statements of the embedded engine that must fail whole and clearly: routines calling
+// themselves, sequences meeting another writer, numbers out of range.
 #include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
 
@@ -41,52 +41,8 @@ protected:
     std::unique_ptr<Connection> db;
 };
 
-TEST_F(StatementSafety, FailingBlockLeavesNothingBehind) {
-    catalog::createRoutine(*db, "VORNA.GRAVA", catalog::RoutineKind::Procedure, 1,
-                           "INSERT INTO VORNA.T (ID, NOME) VALUES (:1, 'proc'); "
-                           "INSERT INTO VORNA.T (ID, NOME) VALUES (:1 + 100, NULL)");
-    struct Case {
-        const char* block;
-        bool inTransaction;
-    };
-    const Case cases[] = {
-        {"BEGIN INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'a'); "
-         "INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'b'); END;",
-         false},
-        {"BEGIN INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'a'); VORNA.GRAVA(2); END;", false},
-        {"BEGIN VORNA.GRAVA(3); END;", false},
-        {"BEGIN INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'a'); "
-         "INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'b'); END;",
-         true},
-        {"BEGIN VORNA.GRAVA(3); END;", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.block) + (c.inTransaction ? " in a transaction" : ""));
-        if (c.inTransaction) {
-            db->begin();
-            db->execute("insert into vorna.t (id, nome) values (50, 'before')");
-        }
-        EXPECT_NE(errorOf(c.block), "<no error>");
-        if (c.inTransaction) {
-            // The caller's own earlier change stays, and its transaction goes on.
-            EXPECT_TRUE(db->inTransaction());
-            EXPECT_EQ(count(), 1);
-            db->rollback();
-        }
-        EXPECT_EQ(count(), 0);
-        EXPECT_FALSE(db->inTransaction());
-    }
-    // A block that succeeds keeps every change, also inside a transaction.
-    db->execute("BEGIN INSERT INTO VORNA.T (ID, NOME) VALUES (1, 'a'); "
-                "INSERT INTO VORNA.T (ID, NOME) VALUES (2, 'b'); END;");
-    EXPECT_EQ(count(), 2);
-    db->begin();
-    db->execute("BEGIN INSERT INTO VORNA.T (ID, NOME) VALUES (7, 'a'); END;");
-    EXPECT_NE(errorOf("BEGIN VORNA.GRAVA(8); END;"), "<no error>");
-    db->commit();
-    EXPECT_EQ(count(), 3);
-}
-
+// Blocks that fail whole are in dialect_test.cpp, run on both engines. On the server a routine
+// calling itself is refused when created (server_engine_test.cpp).
 TEST_F(StatementSafety, RoutineCallingItselfFailsAtTheDepthLimit) {
     catalog::createRoutine(*db, "VORNA.SEM_FIM", catalog::RoutineKind::Function, 1,
                            "SELECT VORNA.SEM_FIM(:1 + 1) FROM DUAL");
