@@ -97,6 +97,30 @@ void Listing_Libpq(benchmark::State& state) {
     }
 }
 
+// The same listing read a row at a time (libpq's single-row mode): what reading in batches
+// costs plain libpq.
+void Listing_LibpqSingleRow(benchmark::State& state) {
+    PGconn* c = server().raw;
+    for (auto _ : state) {
+        PQsendQueryParams(c, kListingSql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        PQsetSingleRowMode(c);
+        long long rows = 0;
+        while (PGresult* r = PQgetResult(c)) {
+            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+                const int columns = PQnfields(r);
+                for (int i = 0; i < columns; ++i) {
+                    const char* v = PQgetvalue(r, 0, i);
+                    benchmark::DoNotOptimize(v);
+                }
+                ++rows;
+            }
+            PQclear(r);
+        }
+        if (rows != kRules)
+            state.SkipWithError("wrong row count");
+    }
+}
+
 void OneRow_Engine(benchmark::State& state) {
     Connection& c = *server().engine;
     int id = 1;
@@ -128,6 +152,7 @@ void OneRow_Libpq(benchmark::State& state) {
 
 BENCHMARK(Listing_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Listing_Libpq)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(Listing_LibpqSingleRow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OneRow_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneRow_Libpq)->Unit(benchmark::kMicrosecond);
 

@@ -118,6 +118,7 @@ PgConnection::~PgConnection() {
 }
 
 void PgConnection::exec(const std::string& sql) {
+    settleStream(conn_);
     PGresult* res = PQexec(conn_, sql.c_str());
     const auto status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -152,6 +153,7 @@ bool PgConnection::isRoutine(const std::string& upperName) {
 bool PgConnection::reloadRoutines() {
     // Neither query can fail (a database without the engine's catalog has no routines), so a
     // transaction around them goes on unharmed.
+    settleStream(conn_);
     std::set<std::string> names;
     PGresult* res = PQexec(conn_, "SELECT to_regclass('vorna_engine.routine') IS NOT NULL");
     const bool catalog = PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1 &&
@@ -198,10 +200,13 @@ void PgConnection::rollback() {
 
 bool PgConnection::inTransaction() const {
     const auto status = PQtransactionStatus(conn_);
+    if (status == PQTRANS_ACTIVE && isStreaming(conn_))
+        return false; // only a query outside a transaction is read a row at a time
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR || status == PQTRANS_ACTIVE;
 }
 
 void PgConnection::setUser(const std::string& user) {
+    settleStream(conn_);
     const char* params[] = {user.c_str()};
     PGresult* res = PQexecParams(conn_, "SELECT set_config('vorna.user', $1, false)", 1, nullptr,
                                  params, nullptr, nullptr, 0);

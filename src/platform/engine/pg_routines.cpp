@@ -3,6 +3,7 @@
 #include "error.h"
 #include "pg_connection.h"
 #include "pg_dialect.h"
+#include "pg_statement.h"
 #include "tokenizer.h"
 
 #include <libpq-fe.h>
@@ -246,6 +247,7 @@ void dropOtherSignatures(PgConnection& connection, PGconn* conn, const std::stri
 void createServerRoutine(PgConnection& connection, const std::string& upperName,
                          catalog::RoutineKind kind, int paramCount, const std::string& body) {
     PGconn* conn = static_cast<PGconn*>(connection.nativeHandle());
+    settleStream(conn);
     const std::string serverName = lower(pgRoutineName(upperName));
     const size_t dot = serverName.find('.');
     if (dot == std::string::npos || serverName.find('.', dot + 1) != std::string::npos)

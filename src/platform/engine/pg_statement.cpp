@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
 
 namespace vorna::engine {
 
@@ -73,6 +75,7 @@ PgStatement::~PgStatement() {
 }
 
 void PgStatement::clearResult() {
+    endStream();
     if (result_)
         PQclear(result_);
     result_ = nullptr;
@@ -106,7 +109,7 @@ namespace {
 
 bool failed(const PGresult* r) {
     const auto status = PQresultStatus(r);
-    return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+    return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE;
 }
 
 bool stateIs(const PGresult* r, const char* code) {
@@ -114,9 +117,14 @@ bool stateIs(const PGresult* r, const char* code) {
     return state && std::strcmp(state, code) == 0;
 }
 
-// `values` in the order of the translation's $1, $2, ...
+// The query whose rows a connection is delivering one at a time, if any.
+std::mutex streamsMutex;
+std::unordered_map<PGconn*, PgStatement*> streams;
+
+// `values` in the order of the translation's $1, $2, ... `stream`: the rows come one result
+// each (the first is returned), so that a listing never sits whole in memory.
 PGresult* sendParams(PGconn* conn, const Translation& tr, const std::vector<Value>& values,
-                     bool allText) {
+                     bool allText, bool stream = false) {
     const int n = static_cast<int>(values.size());
     std::vector<Oid> types(values.size());
     std::vector<std::string> texts(values.size());
@@ -130,18 +138,29 @@ PGresult* sendParams(PGconn* conn, const Translation& tr, const std::vector<Valu
         if (!texts[i].empty()) // Oracle: the empty text is NULL
             params[i] = texts[i].c_str();
     }
-    return PQexecParams(conn, tr.sql.c_str(), n, types.data(), params.data(), nullptr, nullptr, 0);
+    if (!stream)
+        return PQexecParams(conn, tr.sql.c_str(), n, types.data(), params.data(), nullptr, nullptr,
+                            0);
+    if (!PQsendQueryParams(conn, tr.sql.c_str(), n, types.data(), params.data(), nullptr, nullptr,
+                           0))
+        return nullptr; // the connection's message tells why
+    PQsetSingleRowMode(conn);
+    PGresult* first = PQgetResult(conn);
+    if (PQresultStatus(first) != PGRES_SINGLE_TUPLE)
+        while (PGresult* rest = PQgetResult(conn))
+            PQclear(rest);
+    return first;
 }
 
 // Sends a statement; a bind whose type nothing around it tells (SELECT :X FROM DUAL) is text.
 // `undo` returns the transaction to where it was before the first attempt.
 PGresult* sendTyped(PGconn* conn, const Translation& tr, const std::vector<Value>& values,
-                    const std::function<void()>& undo) {
-    PGresult* res = sendParams(conn, tr, values, false);
+                    const std::function<void()>& undo, bool stream = false) {
+    PGresult* res = sendParams(conn, tr, values, false, stream);
     if (failed(res) && stateIs(res, "42P18")) {
         PQclear(res);
         undo();
-        res = sendParams(conn, tr, values, true);
+        res = sendParams(conn, tr, values, true, stream);
     }
     return res;
 }
@@ -157,17 +176,88 @@ PGresult* sendTyped(PGconn* conn, const Translation& tr, const std::vector<Value
 
 } // namespace
 
+void settleStream(PGconn* conn) {
+    PgStatement* active = nullptr;
+    {
+        std::lock_guard lock(streamsMutex);
+        if (auto it = streams.find(conn); it != streams.end())
+            active = it->second;
+    }
+    if (active)
+        active->bufferRest();
+}
+
+bool isStreaming(PGconn* conn) {
+    std::lock_guard lock(streamsMutex);
+    return streams.count(conn) > 0;
+}
+
+void PgStatement::bufferRest() const {
+    while (PGresult* r = PQgetResult(conn_))
+        buffered_.push_back(r);
+    std::lock_guard lock(streamsMutex);
+    streams.erase(conn_);
+    live_ = false;
+}
+
+void PgStatement::endStream() const {
+    if (live_) {
+        while (PGresult* r = PQgetResult(conn_))
+            PQclear(r);
+        std::lock_guard lock(streamsMutex);
+        streams.erase(conn_);
+        live_ = false;
+    }
+    for (PGresult* r : buffered_)
+        PQclear(r);
+    buffered_.clear();
+    streaming_ = false;
+}
+
+// The next row of a query read a row at a time; false at its end.
+bool PgStatement::nextStreamed() {
+    if (row_ < 0) { // the first row came with the statement's execution
+        row_ = 0;
+        return true;
+    }
+    PGresult* next = nullptr;
+    if (!buffered_.empty()) {
+        next = buffered_.front();
+        buffered_.pop_front();
+    } else if (live_) {
+        next = PQgetResult(conn_);
+    }
+    if (PQresultStatus(next) == PGRES_SINGLE_TUPLE) {
+        PQclear(result_);
+        result_ = next;
+        return true;
+    }
+    endStream();
+    done_ = true;
+    if (failed(next))
+        throwAndClear(conn_, next);
+    // The end: no row, the columns still described.
+    PQclear(result_);
+    result_ = next;
+    row_ = -1;
+    return false;
+}
+
 void PgStatement::execute() const {
     // Inside a transaction a failed statement would spoil all that follow: it returns to a
     // savepoint instead, as a failed statement does in Oracle.
+    settleStream(conn_);
     const bool savepoint = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+    // Outside a transaction a query's rows are read one at a time; inside one a failure half-way
+    // would have to return to the savepoint after rows were handed out, so it is read whole.
+    const bool stream = query_ && PQtransactionStatus(conn_) == PQTRANS_IDLE;
     if (savepoint)
         connection_.exec("SAVEPOINT vorna_statement");
     auto undo = [&] {
         if (savepoint)
             connection_.exec("ROLLBACK TO SAVEPOINT vorna_statement");
     };
-    PGresult* res = sendTyped(conn_, *tr_, values_, undo);
+    PGresult* res = sendTyped(conn_, *tr_, values_, undo, stream);
     // A name read as a column may be a routine another session created since this one read
     // the routines: read them again, and if they changed, translate and run once more.
     if (failed(res) && (stateIs(res, "42703") || stateIs(res, "42P01"))) {
@@ -175,7 +265,7 @@ void PgStatement::execute() const {
         if (connection_.reloadRoutines()) {
             PQclear(res);
             tr_ = connection_.translation(oracleText_);
-            res = sendTyped(conn_, *tr_, values_, undo);
+            res = sendTyped(conn_, *tr_, values_, undo, stream);
         }
     }
     if (failed(res)) {
@@ -195,6 +285,11 @@ void PgStatement::execute() const {
         connection_.exec("RELEASE SAVEPOINT vorna_statement");
     result_ = res;
     row_ = -1;
+    if (PQresultStatus(res) == PGRES_SINGLE_TUPLE) {
+        streaming_ = live_ = true;
+        std::lock_guard lock(streamsMutex);
+        streams[conn_] = const_cast<PgStatement*>(this);
+    }
     const char* tuples = PQcmdTuples(res);
     changes_ = tuples && *tuples ? std::strtoll(tuples, nullptr, 10) : 0;
 }
@@ -202,6 +297,7 @@ void PgStatement::execute() const {
 // A block is all or nothing, as on the embedded engine: outside a transaction it runs in one of
 // its own, inside one it returns to a savepoint when a statement fails.
 void PgStatement::runBlock() {
+    settleStream(conn_);
     const bool own = PQtransactionStatus(conn_) == PQTRANS_IDLE;
     connection_.exec(own ? "BEGIN" : "SAVEPOINT vorna_block");
     changes_ = 0;
@@ -239,6 +335,7 @@ void PgStatement::runBlock() {
 // Checks a role's password against the salted hash kept on the server, then takes the
 // server's role of that name where there is one. The password never appears in a message.
 void PgStatement::setRole() {
+    settleStream(conn_);
     const std::string& role = tr_->role;
     const char* params[] = {role.c_str()};
     PGresult* res = PQexecParams(conn_,
@@ -293,6 +390,8 @@ bool PgStatement::step() {
     }
     if (!result_)
         execute();
+    if (streaming_)
+        return nextStreamed();
     if (++row_ < PQntuples(result_))
         return true;
     done_ = true;

@@ -5,6 +5,7 @@
 #include "statement.h"
 #include "translator.h"
 
+#include <deque>
 #include <memory>
 
 typedef struct pg_conn PGconn;
@@ -34,12 +35,18 @@ public:
     std::int64_t changes() const override { return changes_; }
     const std::string& oracleText() const override { return oracleText_; }
 
+    // Reads the rest of a query's rows into memory, so that the connection can run another
+    // statement while this one is still being read.
+    void bufferRest() const;
+
 private:
     // Runs the statement; a query runs as soon as its columns are asked for, as the dataset
     // layer reads them before the first row (the server tells them only with a result).
     void execute() const;
     void ensureResult() const;
     void runBlock();
+    bool nextStreamed();
+    void endStream() const;
     void setRole();
     void clearResult();
 
@@ -53,6 +60,16 @@ private:
     mutable int row_ = -1;
     bool done_ = false;
     mutable std::int64_t changes_ = 0;
+    mutable bool streaming_ = false;         // rows come one result each
+    mutable bool live_ = false;              // ... from the connection, not yet buffered
+    mutable std::deque<PGresult*> buffered_; // rows read ahead for another statement
 };
+
+// A query outside a transaction is read a row at a time (libpq's single-row mode), which keeps
+// the connection busy until its last row: before the connection runs anything else, the rest
+// of that query's rows are read into memory (whichever Connection object runs it).
+void settleStream(PGconn* conn);
+// Whether a query is being read a row at a time on the connection.
+bool isStreaming(PGconn* conn);
 
 } // namespace vorna::engine

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -196,6 +197,55 @@ TEST_F(ServerEngine, ARoutineCallingItselfIsRefusedByName) {
                  Error);
     c.commit();
     EXPECT_EQ(c.queryValue("SELECT COUNT(*) FROM VORNA_FIS.REGRA").toInt(), 2);
+}
+
+// A query outside a transaction is read a row at a time; the connection stays usable by other
+// statements (through any Connection object on it) while the query is half read, and the query
+// still gives every row, once.
+TEST_F(ServerEngine, AQueryReadARowAtATimeLeavesTheConnectionFreeForOthers) {
+    Connection& c = db.connection();
+    c.execute("INSERT INTO VORNA_FIS.REGRA (ID, NOME) SELECT G, 'r' || G FROM "
+              "GENERATE_SERIES(2, 500) G");
+    auto other = Connection::adoptServer(static_cast<PGconn*>(c.nativeHandle()));
+    struct Interruption {
+        const char* name;
+        std::function<void()> run;
+    } interruptions[] = {
+        {"a query",
+         [&] { EXPECT_EQ(c.queryValue("SELECT COUNT(*) FROM VORNA_FIS.REGRA").toInt(), 500); }},
+        {"a write through another object",
+         [&] { other->execute("UPDATE VORNA_FIS.REGRA SET ALIQUOTA = 1 WHERE ID = 1"); }},
+        {"a transaction",
+         [&] {
+             EXPECT_FALSE(c.inTransaction());
+             c.begin();
+             c.execute("UPDATE VORNA_FIS.REGRA SET ALIQUOTA = 2 WHERE ID = 2");
+             c.commit();
+         }},
+        {"nothing", [] {}},
+    };
+    for (const auto& interruption : interruptions) {
+        SCOPED_TRACE(interruption.name);
+        Statement st = c.prepare("SELECT ID FROM VORNA_FIS.REGRA ORDER BY ID");
+        std::int64_t sum = 0;
+        int rows = 0;
+        while (st.step()) {
+            sum += st.column(0).toInt();
+            if (++rows == 10)
+                interruption.run();
+        }
+        EXPECT_EQ(rows, 500);
+        EXPECT_EQ(sum, 500 * 501 / 2);
+        EXPECT_EQ(st.columnName(0), "ID");
+    }
+    // A query left half read, or failing half-way, leaves the connection as it was.
+    {
+        Statement st = c.prepare("SELECT ID FROM VORNA_FIS.REGRA");
+        ASSERT_TRUE(st.step());
+    }
+    Statement failing = c.prepare("SELECT 1 / (400 - ID) FROM VORNA_FIS.REGRA ORDER BY ID");
+    EXPECT_THROW(while (failing.step()){}, Error);
+    EXPECT_EQ(c.queryValue("SELECT SUM(ALIQUOTA) FROM VORNA_FIS.REGRA").toInt(), 3);
 }
 
 TEST(ServerUri, OnlyLibpqUrisNameAServer) {
