@@ -215,7 +215,32 @@ void Resolve10000Ibs_Libpq(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(found);
 }
 
+// The routine called with plain libpq: what the routine itself costs, without the engine.
+void Resolve10000Ibs_LibpqCallingTheRoutine(benchmark::State& state) {
+    PGconn* c = resolver().raw;
+    const std::vector<Operation> ops = operations();
+    for (auto _ : state) {
+        for (const Operation& op : ops) {
+            const char* params[] = {op.state.c_str(),
+                                    op.municipality.empty() ? nullptr : op.municipality.c_str(),
+                                    op.activity.empty() ? nullptr : op.activity.c_str(),
+                                    op.classification.empty() ? nullptr : op.classification.c_str(),
+                                    "2026-09-01 00:00:00"};
+            PGresult* r =
+                PQexecParams(c, "SELECT vorna_fis.pkg_regras$regra_ibs($1, $2, $3, $4, $5)", 5,
+                             nullptr, params, nullptr, nullptr, 0);
+            if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+                state.SkipWithError(PQerrorMessage(c));
+                PQclear(r);
+                return;
+            }
+            PQclear(r);
+        }
+    }
+}
+
 BENCHMARK(Resolve10000Ibs_Engine)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(Resolve10000Ibs_Libpq)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Resolve10000Ibs_LibpqCallingTheRoutine)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace
