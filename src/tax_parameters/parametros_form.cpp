@@ -7,6 +7,7 @@
 #include "platform/ui/module_application.h"
 #include "tax_parameters/general_parameters_tab.h"
 #include "tax_parameters/rule_statements.h"
+#include "tax_parameters/simulation_hook.h"
 #include "tax_parameters/wait_panel.h"
 
 #include <QLabel>
@@ -100,6 +101,7 @@ void TF_ParametrosIBS_CBS_IS::buildLayout() {
     });
 
     Pn_StatusMensagem = new WaitPanel(this);
+    installSimulation(*this);
 }
 
 QWidget* TF_ParametrosIBS_CBS_IS::buildIsTab() {

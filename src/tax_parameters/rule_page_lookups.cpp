@@ -5,17 +5,10 @@
 #include "platform/dataset/query.h"
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/messages.h"
-#include "session/helper_routines.h"
-#include "tax_parameters/global_search.h"
-#include "tax_parameters/lookup_statements.h"
+#include "tax_parameters/key_searches.h"
 #include "tax_parameters/rule_screen.h"
 
 namespace vorna::tax {
-namespace {
-
-constexpr int kContendo = 3;
-
-} // namespace
 
 void RulePage::wireLookups() {
     if (auto* c = column(field::UfDestino)) {
@@ -40,10 +33,10 @@ void RulePage::limpaMunicipio() {
 void RulePage::ufButtonClick() {
     if (!editando())
         return;
-    const engine::Value uf = pesquisaGlobal(sql::ufSearch(), 1, kContendo);
-    if (uf.isNull())
+    const std::optional<QString> uf = pesquisaUf();
+    if (!uf)
         return;
-    const QString picked = QString::fromStdString(uf.toText());
+    const QString& picked = *uf;
     dataset::Field current = query_->fieldByName(field::UfDestino);
     if (!current.asString().isEmpty() && current.asString() != picked)
         limpaMunicipio();
@@ -55,12 +48,9 @@ void RulePage::ufValidate(engine::Value& value) {
         value.isNull() ? QString() : QString::fromStdString(value.toText()).trimmed().toUpper();
     if (typed != query_->fieldByName(field::UfDestino).asString())
         limpaMunicipio();
-    const engine::Value found =
-        typed.isEmpty() ? engine::Value()
-                        : session::BuscaValorCampo(QStringLiteral("VORNA_MAT.ESTADO"),
-                                                   QStringLiteral("UF"), QStringLiteral("UF"),
-                                                   QString(), engine::Value(typed.toStdString()));
-    value = found.isNull() ? engine::Value::null(engine::ValueType::Text) : found;
+    const QString found = ufExistente(typed);
+    value = found.isEmpty() ? engine::Value::null(engine::ValueType::Text)
+                            : engine::Value(found.toStdString());
 }
 
 void RulePage::municipioButtonClick() {
@@ -68,29 +58,24 @@ void RulePage::municipioButtonClick() {
         return;
     const QString uf = query_->fieldByName(field::UfDestino).asString();
     if (uf.isEmpty()) {
-        ui::showInformation(
-            QStringLiteral("É necessário informar a UF antes de pesquisar o municipio!"),
-            screen_.screenWidget());
+        ui::showInformation(municipioSemUf(), screen_.screenWidget());
         return;
     }
-    const engine::Value key = pesquisaGlobal(sql::cidadeSearch(uf), 3, kContendo);
-    if (key.isNull())
+    const std::optional<KeyPick> city = pesquisaMunicipio(uf);
+    if (!city)
         return;
-    const engine::Value name = valorPorChave(sql::cidadeNome(), QStringLiteral("id_cidade"), key);
-    query_->fieldByName(field::MunicipioDestino).setAsFloat(key.toDouble());
-    query_->fieldByName(field::DescricaoMunicipio).setValue(name);
+    query_->fieldByName(field::MunicipioDestino).setAsFloat(city->key.toDouble());
+    query_->fieldByName(field::DescricaoMunicipio).setValue(city->shown);
 }
 
 void RulePage::classificacaoButtonClick() {
     if (!editando())
         return;
-    const engine::Value key = pesquisaGlobal(sql::classificacaoSearch(), 5, kContendo);
-    if (key.isNull())
+    const std::optional<KeyPick> classification = pesquisaClassificacao();
+    if (!classification)
         return;
-    const engine::Value code =
-        valorPorChave(sql::classificacaoCodigo(), QStringLiteral("id_classificacao_fiscal"), key);
-    query_->fieldByName(field::IdClassificacao).setAsFloat(key.toDouble());
-    query_->fieldByName(field::CodigoNcm).setValue(code);
+    query_->fieldByName(field::IdClassificacao).setAsFloat(classification->key.toDouble());
+    query_->fieldByName(field::CodigoNcm).setValue(classification->shown);
 }
 
 void RulePage::cnaeInitPopup() {
