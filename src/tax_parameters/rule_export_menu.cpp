@@ -1,21 +1,22 @@
 #include "tax_parameters/rule_export_menu.h"
 
+#include "platform/dataset/query.h"
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/banded_grid_column.h"
 #include "platform/ui/module_application.h"
+#include "search/wait_cursor.h"
+#include "session/helper_routines.h"
 #include "tax_parameters/rule_page.h"
 #include "tax_parameters/rule_pdf_export.h"
-#include "platform/dataset/query.h"
-#include "session/helper_routines.h"
 
 #include <QApplication>
-#include <algorithm>
-#include <memory>
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <algorithm>
+#include <memory>
 
 namespace vorna::tax {
 namespace {
@@ -23,8 +24,8 @@ namespace {
 // Below this many rows an export ends before a progress window would be worth showing.
 constexpr int kRowsWorthProgress = 2000;
 
-QString askFile(QWidget* parent, const QString& title, const QString& filter,
-                const QString& suffix, const QString& suggested) {
+QString askFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix,
+                const QString& suggested) {
     QFileDialog dialog(parent, title, QDir::homePath(), filter);
     dialog.setObjectName("Dlg_Exportar");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -41,6 +42,37 @@ QString askFile(QWidget* parent, const QString& title, const QString& filter,
         return {};
     return dialog.selectedFiles().front();
 }
+
+// The progress window of a long export, with "Cancelar": shown at once (the export asks it
+// every few rows whether to go on, and lets the window take the clicks meanwhile).
+class ExportProgressWindow {
+public:
+    ExportProgressWindow(QWidget* parent, const QString& title, const QString& text, int rows) {
+        if (rows < kRowsWorthProgress)
+            return;
+        dialog_ = std::make_unique<QProgressDialog>(text, "Cancelar", 0, rows, parent);
+        dialog_->setObjectName("Dlg_ExportandoRegras");
+        dialog_->setWindowTitle(title);
+        dialog_->setWindowModality(Qt::WindowModal);
+        dialog_->setMinimumDuration(0);
+        dialog_->setValue(0);
+        dialog_->show();
+        QApplication::processEvents();
+    }
+    bool goOn(int done) {
+        if (!dialog_)
+            return true;
+        dialog_->setValue(done);
+        QApplication::processEvents();
+        return !dialog_->wasCanceled();
+    }
+    ExportProgress callback() {
+        return [this](int done, int) { return goOn(done); };
+    }
+
+private:
+    std::unique_ptr<QProgressDialog> dialog_;
+};
 
 } // namespace
 
@@ -75,31 +107,18 @@ CsvSource gridTable(RulePage& page) {
 }
 
 void exportarCsv(RulePage& page) {
-    const QString path =
-        askFile(&page, "Exportar para CSV", "Arquivos CSV (*.csv)", "csv",
-                QString("regras_%1.csv").arg(page.tax().name.toLower()));
+    const QString path = askFile(&page, "Exportar para CSV", "Arquivos CSV (*.csv)", "csv",
+                                 QString("regras_%1.csv").arg(page.tax().name.toLower()));
     if (path.isEmpty())
         return;
     const CsvSource source = gridTable(page);
-    std::unique_ptr<QProgressDialog> progress;
-    if (source.rowCount >= kRowsWorthProgress) {
-        progress = std::make_unique<QProgressDialog>(
-            QString("Exportando as regras %1...").arg(page.tax().name), "Cancelar", 0,
-            source.rowCount, &page);
-        progress->setObjectName("Dlg_ExportandoRegras");
-        progress->setWindowTitle("Exportar para CSV");
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(300);
+    ExportOutcome outcome;
+    {
+        ExportProgressWindow progress(&page, "Exportar para CSV",
+                                      QString("Exportando as regras %1...").arg(page.tax().name),
+                                      source.rowCount);
+        outcome = writeCsv(path, source, progress.callback());
     }
-    const ExportOutcome outcome = writeCsv(path, source, [&](int written, int) {
-        if (!progress)
-            return true;
-        progress->setValue(written);
-        QApplication::processEvents();
-        return !progress->wasCanceled();
-    });
-    if (progress)
-        progress->reset();
     if (outcome == ExportOutcome::Written)
         QMessageBox::information(&page, "Exportar para CSV",
                                  QString("%1 regras exportadas para %2.")
@@ -124,9 +143,8 @@ QString companyName() {
 } // namespace
 
 void exportarPdf(RulePage& page) {
-    const QString path =
-        askFile(&page, "Exportar para PDF", "Arquivos PDF (*.pdf)", "pdf",
-                QString("regras_%1.pdf").arg(page.tax().name.toLower()));
+    const QString path = askFile(&page, "Exportar para PDF", "Arquivos PDF (*.pdf)", "pdf",
+                                 QString("regras_%1.pdf").arg(page.tax().name.toLower()));
     if (path.isEmpty())
         return;
     ui::BandedGrid* grid = page.grid();
@@ -142,20 +160,21 @@ void exportarPdf(RulePage& page) {
     listing.expired = [grid, expiredColumn](int row) {
         return grid->displayText(row, expiredColumn).trimmed() == "1";
     };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    int pages = 0;
-    try {
-        pages = writeRulePdf(path, listing);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
+    PdfOutcome outcome;
+    {
+        search::WaitCursor hourglass; // a short listing has no progress window
+        ExportProgressWindow progress(&page, "Exportar para PDF",
+                                      QString("Exportando as regras %1...").arg(page.tax().name),
+                                      listing.table.rowCount);
+        outcome = writeRulePdf(path, listing, progress.callback());
     }
-    QApplication::restoreOverrideCursor();
+    if (outcome.outcome != ExportOutcome::Written)
+        return;
     QMessageBox::information(&page, "Exportar para PDF",
                              QString("%1 regras exportadas para %2 (%3 páginas).")
                                  .arg(listing.table.rowCount)
                                  .arg(QDir::toNativeSeparators(path))
-                                 .arg(pages));
+                                 .arg(outcome.pages));
 }
 
 void installRuleExportMenu(RulePage& page) {

@@ -68,8 +68,8 @@ void layOut(report::BandedReport& r, const RuleListing& listing) {
                                             {x, 0.5, w - 0.5, 3.5}, QString::number(i), 5.5));
         x += w;
     }
-    h.push_back(element(ElementKind::Line, "Ln_Cabecalho", {0, kCaptionTopMm + 6.5, width, 0.3},
-                        {}, 1));
+    h.push_back(
+        element(ElementKind::Line, "Ln_Cabecalho", {0, kCaptionTopMm + 6.5, width, 0.3}, {}, 1));
     r.header.heightMm = kCaptionTopMm + 7;
     r.detail.heightMm = 4;
 
@@ -77,8 +77,8 @@ void layOut(report::BandedReport& r, const RuleListing& listing) {
     f.push_back(element(ElementKind::Line, "Ln_Rodape", {0, 0, width, 0.3}, {}, 1));
     f.push_back(element(ElementKind::Label, "Lb_Pagina", {width - 40, 1, 30, 4}, QString("Página"),
                         8, false, Align::Right));
-    f.push_back(element(ElementKind::PageNumber, "Lb_NumeroPagina", {width - 9.5, 1, 9.5, 4}, {},
-                        8, false, Align::Right));
+    f.push_back(element(ElementKind::PageNumber, "Lb_NumeroPagina", {width - 9.5, 1, 9.5, 4}, {}, 8,
+                        false, Align::Right));
     r.footer.heightMm = 6;
 }
 
@@ -89,9 +89,11 @@ void layOut(report::BandedReport& r, const RuleListing& listing) {
 
 } // namespace
 
-int writeRulePdf(const QString& path, const RuleListing& listing) {
+PdfOutcome writeRulePdf(const QString& path, const RuleListing& listing,
+                        const ExportProgress& progress) {
     report::BandedReport r;
     layOut(r, listing);
+    r.progress = progress;
     // Every element of a row asks for its text: the row is fetched once.
     auto cachedRow = std::make_shared<std::pair<int, QStringList>>(-1, QStringList());
     r.setTextRows({listing.table.rowCount, [&listing, cachedRow](int row, const QString& field) {
@@ -106,7 +108,7 @@ int writeRulePdf(const QString& path, const RuleListing& listing) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(path, file.errorString());
-    int pages = 0;
+    PdfOutcome result;
     {
         QPdfWriter writer(&file);
         writer.setResolution(300);
@@ -114,11 +116,16 @@ int writeRulePdf(const QString& path, const RuleListing& listing) {
         writer.setTitle(QString("Regras %1").arg(listing.taxName));
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                          r.marginsMm, QPageLayout::Millimeter));
-        pages = r.print(writer);
+        result.pages = r.print(writer);
+    }
+    if (r.stopped()) {
+        file.cancelWriting();
+        result.outcome = ExportOutcome::Cancelled;
+        return result;
     }
     if (!file.commit())
         fail(path, file.errorString());
-    return pages;
+    return result;
 }
 
 } // namespace vorna::tax

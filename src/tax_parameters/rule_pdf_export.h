@@ -15,15 +15,23 @@ namespace vorna::tax {
 
 struct RuleListing {
     QString company;
-    QString taxName;               // "IBS" / "CBS"
+    QString taxName; // "IBS" / "CBS"
     QDateTime printedAt;
     CsvSource table;               // captions and rows as the grid shows them
     std::vector<int> columnWidths; // the grid's widths, shared out over the page's width
     std::function<bool(int row)> expired;
 };
 
-// Writes the listing to `path` under a temporary name first; returns the number of pages.
-// Raises std::runtime_error with a Portuguese text when the file cannot be written.
-int writeRulePdf(const QString& path, const RuleListing& listing);
+struct PdfOutcome {
+    ExportOutcome outcome = ExportOutcome::Written;
+    int pages = 0;
+};
+
+// Writes the listing to `path` under a temporary name that takes the chosen name only once the
+// file is complete: a cancelled or failed export leaves nothing under that name (and an older
+// file of that name untouched). Raises std::runtime_error with a Portuguese text when the file
+// cannot be written.
+PdfOutcome writeRulePdf(const QString& path, const RuleListing& listing,
+                        const ExportProgress& progress = {});
 
 } // namespace vorna::tax

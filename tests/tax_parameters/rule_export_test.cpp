@@ -4,6 +4,7 @@
 
 #include "session/helper_routines.h"
 #include "tax_parameters/rule_csv_export.h"
+#include "tax_parameters/rule_pdf_export.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -11,9 +12,15 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace vorna::testing {
 namespace {
@@ -131,6 +138,62 @@ TEST(CsvFile, UnwritableFolderRaisesAPortugueseError) {
     }
 }
 
+tax::RuleListing listing(int rows) {
+    tax::RuleListing l;
+    l.company = "Empresa";
+    l.taxName = "IBS";
+    l.printedAt = QDateTime(QDate(2026, 6, 15), QTime(10, 30));
+    l.table = table(rows);
+    l.columnWidths = {60, 40};
+    return l;
+}
+
+TEST(PdfFile, ProgressReachesEveryRowAndACancelLeavesNothing) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("regras.pdf");
+    QList<int> seen;
+    const tax::PdfOutcome done = tax::writeRulePdf(path, listing(120), [&](int printed, int total) {
+        EXPECT_EQ(total, 120);
+        seen << printed;
+        return true;
+    });
+    EXPECT_EQ(done.outcome, tax::ExportOutcome::Written);
+    EXPECT_GE(done.pages, 2);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 120);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+    // Cancelled halfway over the file just written: it stays as it was, and nothing else is
+    // left in the folder.
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray written = before.readAll();
+    before.close();
+    const tax::PdfOutcome cancelled =
+        tax::writeRulePdf(path, listing(5000), [](int printed, int) { return printed < 2500; });
+    EXPECT_EQ(cancelled.outcome, tax::ExportOutcome::Cancelled);
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), written);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"regras.pdf"});
+    const QString fresh = folder.filePath("nova.pdf");
+    EXPECT_EQ(tax::writeRulePdf(fresh, listing(500), [](int printed, int) { return printed < 100; })
+                  .outcome,
+              tax::ExportOutcome::Cancelled);
+    EXPECT_FALSE(QFile::exists(fresh));
+}
+
+TEST(PdfFile, UnwritableFolderRaisesAPortugueseError) {
+    try {
+        tax::writeRulePdf("/proc/nao_existe/regras.pdf", listing(1));
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Não foi possível gravar o arquivo"))
+            << e.what();
+    }
+}
+
 class RuleExport : public ScreenTest {
 protected:
     TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
@@ -157,9 +220,11 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
     }
 
-    // Types the file name into the save dialog and confirms the closing message.
-    std::shared_ptr<ModalWatch> answerSaveDialog(const QString& path, QString* message) {
-        return whenModal([path, message](QWidget* w) {
+    // Types the file name into the save dialog and, when `message` is given, confirms the
+    // closing message.
+    std::shared_ptr<ModalWatch> answerSaveDialog(const QString& path, QString* message,
+                                                 bool replacing = false) {
+        return whenModal([path, message, replacing](QWidget* w) {
             // A failure closes the dialog: left open, it would hold the test until it times out.
             auto* dialog = qobject_cast<QFileDialog*>(w);
             auto* name = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
@@ -177,10 +242,19 @@ protected:
             QTest::mouseClick(name, Qt::LeftButton);
             name->selectAll();
             QTest::keyClicks(name, path);
-            whenModal([message](QWidget* box) {
-                *message = messageBoxText(box);
-                clickButton(box, "OK");
-            });
+            if (message)
+                whenModal([message](QWidget* box) {
+                    *message = messageBoxText(box);
+                    clickButton(box, "OK");
+                });
+            if (replacing) // the dialog asks before replacing a file
+                whenModal([](QWidget* box) {
+                    if (!clickButton(box, "Sim") && !clickButton(box, "Yes")) {
+                        box->close();
+                        ADD_FAILURE()
+                            << "no Yes button: " << buttonTexts(box).join('|').toStdString();
+                    }
+                });
             QTest::keyClick(name, Qt::Key_Return);
         });
     }
@@ -322,6 +396,107 @@ TEST_F(RuleExport, CancelledSaveDialogWritesNothing) {
     EXPECT_FALSE(QFile::exists(suggested));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // no message followed
 }
+
+// Presses "Cancelar" of an export's progress window, as a user does, once the export has
+// gone past `afterRows` rows with the window open.
+class CancelHalfway : public QObject {
+public:
+    explicit CancelHalfway(int afterRows) : afterRows_(afterRows) {
+        qApp->installEventFilter(this);
+    }
+    ~CancelHalfway() override { qApp->removeEventFilter(this); }
+
+    QString title, label, message;
+    int cancelledAt = -1; // the progress shown when "Cancelar" was clicked
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A message after the export (none is expected) is noted and closed, not waited on.
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show && !title.isEmpty()) {
+            message = box->text();
+            QTimer::singleShot(0, box, [box] { box->close(); });
+            return false;
+        }
+        auto* dialog = qobject_cast<QProgressDialog*>(watched);
+        if (!dialog || event->type() != QEvent::Show || !title.isEmpty())
+            return false;
+        title = dialog->windowTitle();
+        label = dialog->labelText();
+        auto* bar = dialog->findChild<QProgressBar*>();
+        if (!bar) {
+            ADD_FAILURE() << "no progress bar";
+            return false;
+        }
+        QObject::connect(bar, &QProgressBar::valueChanged, dialog, [this, dialog](int value) {
+            if (value < afterRows_ || cancelledAt >= 0)
+                return;
+            cancelledAt = value;
+            // Clicked from the event loop the export lets run between rows.
+            QTimer::singleShot(0, dialog,
+                               [dialog] { EXPECT_TRUE(clickButton(dialog, "Cancelar")); });
+        });
+        return false;
+    }
+
+private:
+    int afterRows_;
+};
+
+struct CancelCase {
+    const char* name;
+    const char* entry;
+    const char* file;
+    const char* title;
+};
+
+class CancelledExport : public RuleExport, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelledExport, LeavesTheOlderFileAndNoMessage) {
+    const CancelCase& c = GetParam();
+    constexpr int kRules = 2500;
+    host().begin();
+    for (int id = 10; id < 10 + kRules; ++id)
+        host().execute("insert into vorna_fis.parametros_ibs (id_parametros_ibs, nivel, "
+                       "uf_destino, id_cclasstrib, codigo_sit_tributaria_ibscbs, "
+                       "data_inicial_vigencia) values (:id, 5, 'RJ', 1, '000', :ini)",
+                       {{"id", id}, {"ini", day(QDate(2026, 1, 1).addDays(id % 300))}});
+    host().commit();
+    openScreen();
+    ASSERT_GE(grid(Tax::IBS)->rowCount(), kRules);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(c.file);
+    {
+        QFile older(path);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("conteudo anterior");
+    }
+    CancelHalfway cancel(1000);
+    auto watch = answerSaveDialog(path, nullptr, true);
+    clickMenuEntry(Tax::IBS, c.entry);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch->finished(); }, 10000));
+    ASSERT_TRUE(watch->fired);
+    // The export has ended once no window of it is left open.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); },
+        20000));
+    EXPECT_EQ(cancel.title, c.title);
+    EXPECT_EQ(cancel.label, "Exportando as regras IBS...");
+    EXPECT_GE(cancel.cancelledAt, 1000);
+    EXPECT_LT(cancel.cancelledAt, grid(Tax::IBS)->rowCount());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(cancel.message, "");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "conteudo anterior");
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{c.file});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CancelledExport,
+    ::testing::Values(CancelCase{"csv", "Exportar para CSV...", "regras.csv", "Exportar para CSV"},
+                      CancelCase{"pdf", "Exportar para PDF...", "regras.pdf", "Exportar para PDF"}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace vorna::testing

@@ -66,9 +66,12 @@ private:
 
 int alignment(Align align) {
     switch (align) {
-    case Align::Right: return Qt::AlignRight | Qt::AlignTop;
-    case Align::Center: return Qt::AlignHCenter | Qt::AlignTop;
-    default: return Qt::AlignLeft | Qt::AlignTop;
+    case Align::Right:
+        return Qt::AlignRight | Qt::AlignTop;
+    case Align::Center:
+        return Qt::AlignHCenter | Qt::AlignTop;
+    default:
+        return Qt::AlignLeft | Qt::AlignTop;
     }
 }
 
@@ -108,9 +111,9 @@ public:
             mm.setHeight(heightMm);
         // One-line elements print whole even where the face Qt substitutes for the report's
         // font is wider than the box; a memo wraps inside its box instead.
-        const int flags = alignment(e.align) | (e.kind == ElementKind::Memo
-                                                    ? int(Qt::TextWordWrap)
-                                                    : int(Qt::TextDontClip));
+        const int flags =
+            alignment(e.align) |
+            (e.kind == ElementKind::Memo ? int(Qt::TextWordWrap) : int(Qt::TextDontClip));
         p_.drawText(scale_.rect(mm, topMm), flags, text);
     }
 
@@ -147,10 +150,16 @@ int BandedReport::print(QPagedPaintDevice& device) {
     drawBand(header, 0);
     double y = header.heightMm;
     const bool fromTexts = static_cast<bool>(textRows_.text);
-    const int rows = fromTexts ? textRows_.count
+    const int rows = fromTexts                            ? textRows_.count
                      : pipeline_ && pipeline_->isActive() ? pipeline_->recordCount()
                                                           : 0;
+    stopped_ = false;
+    constexpr int kProgressEvery = 50;
     for (int row = 0; row < rows; ++row) {
+        if (progress && row % kProgressEvery == 0 && !progress(row, rows)) {
+            stopped_ = true;
+            break;
+        }
         std::vector<QString> texts;
         double lineHeight = detail.heightMm;
         for (const auto& e : detail.elements) {
@@ -176,11 +185,12 @@ int BandedReport::print(QPagedPaintDevice& device) {
         }
         for (size_t i = 0; i < detail.elements.size(); ++i) {
             const auto& e = detail.elements[i];
-            out.draw(e, y, texts[i],
-                     e.kind == ElementKind::Memo ? lineHeight - e.boxMm.y() : -1);
+            out.draw(e, y, texts[i], e.kind == ElementKind::Memo ? lineHeight - e.boxMm.y() : -1);
         }
         y += lineHeight;
     }
+    if (!stopped_ && progress && !progress(rows, rows))
+        stopped_ = true;
     drawBand(footer, footerTopMm);
     painter.end();
     return page;

@@ -34,9 +34,9 @@ enum class Align { Left, Right, Center };
 
 struct Element {
     ElementKind kind = ElementKind::Label;
-    QString name;     // the element's component name
-    QRectF boxMm;     // from the left margin and the band's top
-    QString text;     // a label's text, or the field's name
+    QString name; // the element's component name
+    QRectF boxMm; // from the left margin and the band's top
+    QString text; // a label's text, or the field's name
     double points = 8;
     bool bold = false;
     bool italic = false;
@@ -74,6 +74,12 @@ public:
     // Runs before every printing (fills placeholders).
     std::function<void()> beforePrint;
 
+    // Called every few detail rows with the rows printed so far; returning false stops the
+    // printing there (stopped() then tells so). Lets a long listing show progress and be
+    // cancelled.
+    std::function<bool(int printed, int total)> progress;
+    bool stopped() const { return stopped_; }
+
     // Draws every page on a device whose page layout already carries the size and margins
     // (see pageLayout()); returns the number of pages.
     int print(QPagedPaintDevice& device);
@@ -90,6 +96,7 @@ public:
 private:
     dataset::Query* pipeline_ = nullptr;
     TextRows textRows_;
+    bool stopped_ = false;
 };
 
 } // namespace vorna::report
