@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QSaveFile>
+#include <QStringView>
 
 #include <stdexcept>
 
@@ -18,25 +19,57 @@ constexpr qsizetype kFlushAt = 1 << 20;
 
 } // namespace
 
+namespace {
+
+bool needsQuotes(QStringView text) {
+    if (text.isEmpty())
+        return false;
+    if (text.front().isSpace() || text.back().isSpace())
+        return true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u';' || u == u'"' || u == u'\n' || u == u'\r')
+            return true;
+    }
+    return false;
+}
+
+void appendField(QString& out, const QString& text) {
+    if (!needsQuotes(text)) {
+        out += text;
+        return;
+    }
+    out += QLatin1Char('"');
+    for (QChar c : text) {
+        if (c == QLatin1Char('"'))
+            out += QLatin1Char('"');
+        out += c;
+    }
+    out += QLatin1Char('"');
+}
+
+// One record appended to `out`, fields and CRLF, without a string of its own.
+void appendRecord(QString& out, const QStringList& fields) {
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i)
+            out += QLatin1Char(';');
+        appendField(out, fields[i]);
+    }
+    out += QLatin1String("\r\n");
+}
+
+} // namespace
+
 QString csvField(const QString& text) {
-    const bool quote = text.contains(';') || text.contains('"') || text.contains('\n') ||
-                       text.contains('\r') || (!text.isEmpty() && (text.front().isSpace() ||
-                                                                   text.back().isSpace()));
-    if (!quote)
-        return text;
-    QString escaped = text;
-    escaped.replace('"', QStringLiteral("\"\""));
-    return '"' + escaped + '"';
+    QString out;
+    appendField(out, text);
+    return out;
 }
 
 QString csvRecord(const QStringList& fields) {
     QString line;
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (i)
-            line += ';';
-        line += csvField(fields[i]);
-    }
-    return line + QStringLiteral("\r\n");
+    appendRecord(line, fields);
+    return line;
 }
 
 ExportOutcome writeCsv(const QString& path, const CsvSource& source,
@@ -44,20 +77,25 @@ ExportOutcome writeCsv(const QString& path, const CsvSource& source,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail(path, file.errorString());
-    QByteArray buffer("\xEF\xBB\xBF");
-    buffer += csvRecord(source.header).toUtf8();
+    // Records gather as text and go to UTF-8 a large block at a time.
+    QString pending;
+    pending.reserve(kFlushAt);
+    appendRecord(pending, source.header);
+    QByteArray bytes("\xEF\xBB\xBF");
     auto flush = [&] {
-        if (file.write(buffer) != buffer.size())
+        bytes += pending.toUtf8();
+        pending.resize(0); // keeps its room
+        if (file.write(bytes) != bytes.size())
             fail(path, file.errorString());
-        buffer.clear();
+        bytes.clear();
     };
     for (int row = 0; row < source.rowCount; ++row) {
         if (progress && row % kProgressEvery == 0 && !progress(row, source.rowCount)) {
             file.cancelWriting();
             return ExportOutcome::Cancelled;
         }
-        buffer += csvRecord(source.row(row)).toUtf8();
-        if (buffer.size() >= kFlushAt)
+        appendRecord(pending, source.row(row));
+        if (pending.size() >= kFlushAt)
             flush();
     }
     flush();
