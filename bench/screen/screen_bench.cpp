@@ -478,6 +478,15 @@ void ExportCsv_Engine(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(QFile(csvPath("engine.csv")).size());
 }
 
+// The export alone, over the listing as the grid holds it: tells the export's own cost from
+// the re-read's.
+void ExportCsvOfTheListedRows(benchmark::State& state) {
+    TF_ParametrosIBS_CBS_IS& form = screen();
+    for (auto _ : state)
+        tax::writeCsv(csvPath("listed.csv"), tax::gridTable(*form.ibsPage));
+    state.counters["rows"] = form.Qr_IBS->recordCount();
+}
+
 // The raw listing and the writing of as many bytes as the engine's file holds.
 void ExportCsv_Raw(benchmark::State& state) {
     if (!QFile::exists(csvPath("engine.csv")))
@@ -510,6 +519,7 @@ BENCHMARK(Copy1000_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Copy1000_Raw)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ExportCsv_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportCsv_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExportCsvOfTheListedRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace vorna::bench

@@ -16,7 +16,11 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <algorithm>
+#include <bit>
 #include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace vorna::tax {
 namespace {
@@ -42,6 +46,45 @@ QString askFile(QWidget* parent, const QString& title, const QString& filter, co
         return {};
     return dialog.selectedFiles().front();
 }
+
+// The texts a column has shown for the values met so far. A cell's text depends only on its
+// value while an export runs (the display formats and look-up lists stay put), and dates,
+// rates, levels and codes repeat from row to row, so most cells skip the formatting.
+class CellTexts {
+public:
+    template <class Format> QString text(const engine::Value& value, Format format) {
+        std::unordered_map<std::int64_t, QString>* texts = nullptr;
+        std::int64_t key = 0;
+        switch (value.isNull() ? engine::ValueType::Null : value.type()) {
+        case engine::ValueType::Integer:
+            texts = &integers_;
+            key = value.toInt();
+            break;
+        case engine::ValueType::Float:
+            texts = &floats_;
+            key = std::bit_cast<std::int64_t>(value.toDouble());
+            break;
+        case engine::ValueType::DateTime:
+            texts = &dates_;
+            key = value.toDateTime().secondsSinceEpoch();
+            break;
+        case engine::ValueType::Null:
+            if (!null_)
+                null_ = format();
+            return *null_;
+        default:
+            return format();
+        }
+        auto [at, fresh] = texts->try_emplace(key);
+        if (fresh)
+            at->second = format();
+        return at->second;
+    }
+
+private:
+    std::unordered_map<std::int64_t, QString> integers_, floats_, dates_;
+    std::optional<QString> null_;
+};
 
 // The progress window of a long export, with "Cancelar": shown at once (the export asks it
 // every few rows whether to go on, and lets the window take the clicks meanwhile).
@@ -96,11 +139,24 @@ CsvSource gridTable(RulePage& page) {
         source.header << caption;
     }
     source.rowCount = grid->rowCount();
-    source.row = [grid, columns](int row) {
+    // Texts are read as they are, every other value's text is remembered per column.
+    std::vector<bool> remembered;
+    for (ui::GridColumn* column : columns) {
+        const int field = page.query()->fieldIndex(column->fieldName());
+        remembered.push_back(field >= 0 &&
+                             page.query()->field(field).dataType() != dataset::ValueType::Text);
+    }
+    auto memo = std::make_shared<std::vector<CellTexts>>(columns.size());
+    source.row = [grid, columns, remembered, memo](int row) {
         QStringList texts;
         texts.reserve(columns.size());
-        for (ui::GridColumn* column : columns)
-            texts << grid->displayText(row, column);
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            ui::GridColumn* column = columns[i];
+            texts << (remembered[size_t(i)]
+                          ? (*memo)[size_t(i)].text(grid->value(row, column),
+                                                    [&] { return grid->displayText(row, column); })
+                          : grid->displayText(row, column));
+        }
         return texts;
     };
     return source;
