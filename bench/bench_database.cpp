@@ -30,10 +30,10 @@ Value orNull(bool used, Value value, ValueType type) {
     return used ? value : Value::null(type);
 }
 
-void insertRules(engine::Connection& connection) {
+void insertRules(engine::Connection& connection, int count) {
     engine::Statement insert = connection.prepare(testing::statements::kInsertIbs);
     connection.begin();
-    for (int i = 1; i <= kRuleCount; ++i) {
+    for (int i = 1; i <= count; ++i) {
         const int level = 1 + i % 6;
         insert.reset();
         insert.bind("id_parametros_ibs", i);
@@ -67,22 +67,39 @@ void insertRules(engine::Connection& connection) {
     connection.commit();
 }
 
+std::unique_ptr<engine::Connection> createBenchDatabase(const QString& file, int rules) {
+    hostdb::CreateOptions options;
+    options.referenceData = hostdb::ReferenceData::Full;
+    options.exampleRules = false;
+    // A throw-away database of this run: any password will do, none is kept.
+    options.rolePassword =
+        QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
+    auto created = hostdb::createFile(file.toStdString(), options);
+    insertRules(*created, rules);
+    return created;
+}
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
 } // namespace
 
 engine::Connection& benchDatabase() {
-    static QTemporaryDir folder;
-    static std::unique_ptr<engine::Connection> connection = [] {
-        hostdb::CreateOptions options;
-        options.referenceData = hostdb::ReferenceData::Full;
-        options.exampleRules = false;
-        // A throw-away database of this run: any password will do, none is kept.
-        options.rolePassword =
-            QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-        auto created = hostdb::createFile(folder.filePath("bench.db").toStdString(), options);
-        insertRules(*created);
-        return created;
-    }();
+    static std::unique_ptr<engine::Connection> connection =
+        createBenchDatabase(folder().filePath("bench.db"), kRuleCount);
     return *connection;
+}
+
+engine::Connection& largeBenchDatabase() {
+    static std::unique_ptr<engine::Connection> connection =
+        createBenchDatabase(folder().filePath("large.db"), kLargeRuleCount);
+    return *connection;
+}
+
+engine::Connection& benchDatabase(int rules) {
+    return rules == kLargeRuleCount ? largeBenchDatabase() : benchDatabase();
 }
 
 } // namespace vorna::bench

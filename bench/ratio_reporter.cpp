@@ -17,17 +17,18 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
     std::printf("\nCPU time per call (the machine may be shared; wall time is noisier)\n");
-    std::printf("%-16s %14s %14s %8s %14s\n", "case", "engine", "raw SQLite", "ratio",
+    std::printf("%-24s %14s %14s %8s %14s\n", "case", "engine", "raw SQLite", "ratio",
                 "overhead/call");
     for (const auto& [name, engineTime] : nanosecondsPerCall_) {
         const auto cut = name.rfind("_Engine");
         if (cut == std::string::npos)
             continue;
         const std::string base = name.substr(0, cut);
-        auto raw = nanosecondsPerCall_.find(base + "_Raw" + name.substr(cut + 7));
+        const std::string args = name.substr(cut + 7); // e.g. "/100000"
+        auto raw = nanosecondsPerCall_.find(base + "_Raw" + args);
         if (raw == nanosecondsPerCall_.end())
             continue;
-        std::printf("%-16s %11.1f us %11.1f us %7.2fx %11.1f us\n", base.c_str(),
+        std::printf("%-24s %11.1f us %11.1f us %7.2fx %11.1f us\n", (base + args).c_str(),
                     engineTime / 1000, raw->second / 1000, engineTime / raw->second,
                     (engineTime - raw->second) / 1000);
     }

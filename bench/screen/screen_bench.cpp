@@ -1,9 +1,11 @@
-// The parameter screen over 100,000 IBS rules, each case against the raw engine running the same
-// statements in the same run: opening the IBS tab until the grid paints its first rows, a save
-// (edit stamp, checks, conflict query, apply in a transaction, re-read, bookmark), "Selecionar
-// Todos" over 10,000 rows (rows per second), the memory of the open grid, and the copy of 1,000
-// marked rules among 100,000 (copies per second), and the CSV export of the 100,000 listed rules
-// against the raw listing plus writing the same bytes.
+// The parameter screen against the raw engine running the same statements in the same run:
+// opening the IBS tab until the grid paints its first rows, at 100,000 and 1,000,000 rules,
+// against the raw full listing (with the memory of the open grid); a save (edit stamp, checks,
+// conflict query, apply in a transaction, re-read, bookmark) at both sizes, against the same
+// statements with a full re-read; "Selecionar Todos" over 10,000 and 100,000 rows (rows per
+// second); the memory of the grid with every row read; the copy of 1,000 marked rules among
+// 100,000 (copies per second); and the CSV export of the 100,000 listed rules against the raw
+// listing plus writing the same bytes.
 #include "bench_database.h"
 #include "db/host_database.h"
 #include "ratio_reporter.h"
@@ -55,33 +57,47 @@ std::unique_ptr<TF_ParametrosIBS_CBS_IS> openScreen(sqlite3* handle) {
     return form;
 }
 
-// Destroyed by main before the application object goes.
+// Destroyed by main before the application object goes. One screen at a time: each opens on
+// the one "Data_Base" connection.
 std::unique_ptr<TF_ParametrosIBS_CBS_IS> theScreen;
 
-TF_ParametrosIBS_CBS_IS& screen() {
-    if (!theScreen)
-        theScreen = openScreen(benchDatabase().handle());
+TF_ParametrosIBS_CBS_IS& screenOn(sqlite3* handle) {
+    if (!theScreen || dataBase().handle() != handle) {
+        theScreen.reset();
+        theScreen = openScreen(handle);
+    }
     return *theScreen;
+}
+
+TF_ParametrosIBS_CBS_IS& screen(int rules = kRuleCount) {
+    return screenOn(benchDatabase(rules).handle());
 }
 
 QString text(const QStringList& lines) {
     return lines.join('\n');
 }
 
-// ---- opening the IBS tab
+int rulesOf(const benchmark::State& state) {
+    return static_cast<int>(state.range(0));
+}
+
+// ---- opening the IBS tab until its first rows paint, against the raw full listing
 
 void OpenIbsTab_Engine(benchmark::State& state) {
-    TF_ParametrosIBS_CBS_IS& form = screen();
+    TF_ParametrosIBS_CBS_IS& form = screen(rulesOf(state));
     for (auto _ : state) {
         form.PgC_ParametrosChange(); // levels and rules read again
         form.ibsPage->grid()->viewport()->repaint();
     }
-    state.counters["rows"] = form.Qr_IBS->recordCount();
+    state.counters["rows_read"] = form.Qr_IBS->fetchedCount();
+    // Memory of the open grid: the rows the query holds.
+    state.counters["grid_MB"] = static_cast<double>(form.Qr_IBS->memoryUsage()) / 1e6;
 }
 
 void OpenIbsTab_Raw(benchmark::State& state) {
-    RawStatement levels(benchDatabase().handle(), text(tax::sql::regraIbs()).toStdString());
-    RawStatement rules(benchDatabase().handle(), text(tax::sql::ibsQuery()).toStdString());
+    sqlite3* h = benchDatabase(rulesOf(state)).handle();
+    RawStatement levels(h, text(tax::sql::regraIbs()).toStdString());
+    RawStatement rules(h, text(tax::sql::ibsQuery()).toStdString());
     long long rows = 0;
     for (auto _ : state) {
         levels.bind({});
@@ -95,17 +111,19 @@ void OpenIbsTab_Raw(benchmark::State& state) {
 // ---- a save of a changed rate on the top row
 
 // The top rule gets a period of its own, so that the save passes its conflict query.
-void isolateTopRule() {
-    benchDatabase().execute("update vorna_fis.parametros_ibs set data_inicial_vigencia = :ini, "
-                            "data_final_vigencia = :fim where id_parametros_ibs = :id",
-                            {{"ini", engine::DateTime::fromParts(2001, 1, 1)},
-                             {"fim", engine::DateTime::fromParts(2001, 12, 31)},
-                             {"id", kRuleCount}});
+void isolateTopRule(int rules) {
+    benchDatabase(rules).execute(
+        "update vorna_fis.parametros_ibs set data_inicial_vigencia = :ini, "
+        "data_final_vigencia = :fim where id_parametros_ibs = :id",
+        {{"ini", engine::DateTime::fromParts(2001, 1, 1)},
+         {"fim", engine::DateTime::fromParts(2001, 12, 31)},
+         {"id", rules}});
 }
 
+// The module's own time of a save with its re-read (target: 50 ms at any size).
 void Save_Engine(benchmark::State& state) {
-    isolateTopRule();
-    TF_ParametrosIBS_CBS_IS& form = screen();
+    isolateTopRule(rulesOf(state));
+    TF_ParametrosIBS_CBS_IS& form = screen(rulesOf(state));
     form.PgC_ParametrosChange();
     int i = 0;
     for (auto _ : state) {
@@ -115,11 +133,13 @@ void Save_Engine(benchmark::State& state) {
         form.ibsPage->grava();
         form.ibsPage->grid()->viewport()->repaint();
     }
+    state.counters["rows_read"] = form.Qr_IBS->fetchedCount();
 }
 
+// The same statements with the full re-read the screen made before it read in batches.
 void Save_Raw(benchmark::State& state) {
-    isolateTopRule();
-    sqlite3* h = benchDatabase().handle();
+    isolateTopRule(rulesOf(state));
+    sqlite3* h = benchDatabase(rulesOf(state)).handle();
     RawStatement sysdate(h, "SELECT SYSDATE \"Data\" FROM DUAL");
     RawStatement user(h, "select user \"USER\" from dual");
     RawStatement conflict(h, text(tax::sql::ibsConflict()).toStdString());
@@ -148,6 +168,7 @@ void Save_Raw(benchmark::State& state) {
             }
         }
     }
+    sqlite3_reset(top);
     auto binds = row;
     for (const auto& [name, value] : row)
         binds.emplace_back("old_" + name, value);
@@ -174,7 +195,7 @@ void Save_Raw(benchmark::State& state) {
     }
 }
 
-// ---- "Selecionar Todos" over 10,000 rules
+// ---- "Selecionar Todos" over 10,000 and 100,000 rules
 
 constexpr int kMarkedRows = 10000;
 
@@ -207,27 +228,33 @@ engine::Connection& tenThousandRules() {
     return *connection;
 }
 
+engine::Connection& markedRules(int rows) {
+    return rows == kMarkedRows ? tenThousandRules() : benchDatabase();
+}
+
 void SelectAll_Engine(benchmark::State& state) {
-    auto form = openScreen(tenThousandRules().handle());
+    const int rows = rulesOf(state);
+    TF_ParametrosIBS_CBS_IS& form = screenOn(markedRules(rows).handle());
     for (auto _ : state) {
         state.PauseTiming();
-        form->PgC_ParametrosChange(); // every mark cleared
+        form.PgC_ParametrosChange(); // every mark cleared
         state.ResumeTiming();
-        form->b_SelecionarTodos_ICMSClick();
+        form.b_SelecionarTodos_ICMSClick();
     }
     state.counters["rows_per_second"] = benchmark::Counter(
-        static_cast<double>(kMarkedRows) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["marked"] = form->contaMarcados();
-    form.reset();
+        static_cast<double>(rows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["marked"] = form.contaMarcados();
+    form.PgC_ParametrosChange(); // the marks go
 }
 
 // The two helper queries per row that the change stamp costs.
 void SelectAll_Raw(benchmark::State& state) {
-    sqlite3* h = tenThousandRules().handle();
+    const int rows = rulesOf(state);
+    sqlite3* h = markedRules(rows).handle();
     RawStatement sysdate(h, "SELECT SYSDATE \"Data\" FROM DUAL");
     RawStatement user(h, "select user \"USER\" from dual");
     for (auto _ : state) {
-        for (int row = 0; row < kMarkedRows; ++row) {
+        for (int row = 0; row < rows; ++row) {
             sysdate.bind({});
             sysdate.readAll();
             user.bind({});
@@ -235,14 +262,16 @@ void SelectAll_Raw(benchmark::State& state) {
         }
     }
     state.counters["rows_per_second"] = benchmark::Counter(
-        static_cast<double>(kMarkedRows) * state.iterations(), benchmark::Counter::kIsRate);
+        static_cast<double>(rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// ---- memory of the open grid against the bytes of the rows as SQLite hands them over
+// ---- memory of the grid with every row read against the bytes of the rows as SQLite hands
+// them over
 
 void GridMemory(benchmark::State& state) {
     TF_ParametrosIBS_CBS_IS& form = screen();
     form.PgC_ParametrosChange();
+    form.Qr_IBS->fetchAll();
     RawStatement rules(benchDatabase().handle(), text(tax::sql::ibsQuery()).toStdString());
     double raw = 0;
     for (auto _ : state) {
@@ -347,6 +376,7 @@ void markSources(TF_ParametrosIBS_CBS_IS& form) {
 }
 
 void Copy1000_Engine(benchmark::State& state) {
+    theScreen.reset();
     auto form = openScreen(copyRules().handle());
     tax::CopyDestination toAcre;
     toAcre.state = QStringLiteral("AC");
@@ -508,13 +538,13 @@ void ExportCsv_Raw(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-BENCHMARK(OpenIbsTab_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(OpenIbsTab_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(Save_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(Save_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(OpenIbsTab_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(kRuleCount)->Arg(kLargeRuleCount);
+BENCHMARK(OpenIbsTab_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(kRuleCount)->Arg(kLargeRuleCount);
+BENCHMARK(Save_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(kRuleCount)->Arg(kLargeRuleCount);
+BENCHMARK(Save_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(kRuleCount)->Arg(kLargeRuleCount);
 BENCHMARK(GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SelectAll_Engine)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(SelectAll_Raw)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(SelectAll_Engine)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(kMarkedRows)->Arg(kRuleCount);
+BENCHMARK(SelectAll_Raw)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(kMarkedRows)->Arg(kRuleCount);
 BENCHMARK(Copy1000_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Copy1000_Raw)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ExportCsv_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -532,6 +562,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     vorna::bench::benchDatabase(); // built before any clock runs
+    vorna::bench::largeBenchDatabase();
     vorna::bench::tenThousandRules();
     vorna::bench::copyRules();
     // A message box would stop the run: close it and say so.

@@ -21,7 +21,7 @@ public:
     explicit GridFrozen(dataset::Query& q) : q_(q), recNo_(q.recNo()) { q_.disableControls(); }
     ~GridFrozen() {
         if (q_.isActive() && recNo_ > 0 && !q_.isEmpty())
-            q_.setRecNo(std::min(recNo_, q_.recordCount()));
+            q_.setRecNo(recNo_); // the last row when fewer remain
         q_.enableControls();
     }
     GridFrozen(const GridFrozen&) = delete;

@@ -103,7 +103,7 @@ void RulePage::exclui() {
             int recNo;
             ~Resume() {
                 if (q.isActive() && recNo > 0 && !q.isEmpty())
-                    q.setRecNo(std::min(recNo, q.recordCount()));
+                    q.setRecNo(recNo); // the last row when fewer remain
             }
         } resume{*query_, recNo};
 
@@ -182,7 +182,7 @@ void RulePage::releMantendoPosicao() {
         int recNo;
         ~Back() {
             if (q.isActive() && recNo > 0 && !q.isEmpty())
-                q.setRecNo(std::min(recNo, q.recordCount()));
+                q.setRecNo(recNo); // the last row when fewer remain
         }
     } back{*query_, recNo};
     query_->close();

@@ -17,6 +17,7 @@ void DataSource::setDataSet(Query* query) {
         connect(query_, &Query::rowChanged, this, &DataSource::dataChanged);
         connect(query_, &Query::rowsReset, this, &DataSource::layoutChanged);
         connect(query_, &Query::currentRowChanged, this, &DataSource::currentChanged);
+        connect(query_, &Query::rowsFetched, this, &DataSource::rowsFetched);
         connect(query_, &QObject::destroyed, this, [this] { query_ = nullptr; });
     }
     emit layoutChanged();

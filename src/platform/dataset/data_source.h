@@ -19,6 +19,7 @@ signals:
     void dataChanged(int row);             // one row's values changed (-1: the current row)
     void layoutChanged();                  // rows were added, removed or re-read
     void currentChanged(int row);          // the current record moved (0-based row)
+    void rowsFetched(int first, int last); // rows read and added at the end
 
 private:
     Query* query_ = nullptr;

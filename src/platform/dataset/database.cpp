@@ -145,19 +145,28 @@ bool Database::inTransaction() const {
     return d->connection && d->connection->inTransaction();
 }
 
+void Database::releaseCursors() {
+    for (const QPointer<Query>& query : d->dataSets)
+        if (query)
+            query->releaseCursor();
+}
+
 void Database::startTransaction() {
+    releaseCursors();
     connection().begin();
 }
 
 void Database::commit() {
     if (!d->connection)
         throw DataSetError("Database " + d->alias.toStdString() + " is not connected");
+    releaseCursors();
     d->connection->commit();
 }
 
 void Database::rollback() {
     if (!d->connection)
         throw DataSetError("Database " + d->alias.toStdString() + " is not connected");
+    releaseCursors();
     d->connection->rollback();
 }
 

@@ -51,9 +51,12 @@ public:
     engine::Connection& connection(); // logs in first when closed
 
     bool inTransaction() const;
+    // Each of these first lets the open statements of the connection's queries go, so that no
+    // read in progress holds the write back or sees it half done.
     void startTransaction(); // takes the write lock at once
     void commit();
     void rollback();
+    void releaseCursors(); // before any write of the connection
 
     std::function<void(Database&)> afterConnect;
 

@@ -121,6 +121,11 @@ std::size_t PackedRow::byteSize() const {
     return data_ ? blockSize(data_) : 0;
 }
 
+bool PackedRow::sameAs(const PackedRow& other) const {
+    const std::size_t size = byteSize();
+    return size == other.byteSize() && (size == 0 || std::memcmp(data_, other.data_, size) == 0);
+}
+
 std::size_t PackedRow::payloadEnd(int column) const {
     const int n = readU16(data_);
     const int width = offsetWidth();

@@ -53,6 +53,7 @@ public:
     // Bytes held by this row's block.
     std::size_t byteSize() const;
     bool inArena() const; // cut from a RowArena, which must outlive it
+    bool sameAs(const PackedRow& other) const; // the same cells, byte for byte
 
 private:
     friend class PackedRowBuilder;

@@ -8,6 +8,8 @@
 #include "value_conversion.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 namespace vorna::dataset {
 
@@ -102,7 +104,7 @@ void Query::clearParams() {
 }
 
 // Binds the parameters the statement holds; each name once, however often it occurs.
-static void bindParams(engine::Statement& statement,
+void bindParams(engine::Statement& statement,
                        const std::vector<std::pair<QString, Value>>& params) {
     for (const std::string& rawName : statement.parameterNames()) {
         const QString name = QString::fromStdString(rawName).toUpper();
@@ -114,9 +116,11 @@ static void bindParams(engine::Statement& statement,
     }
 }
 
-// Reads every row of the statement. The statement is finished before any event runs, so a
-// handler may open a query with the same text.
+// Starts a reading: the statement prepared and bound, its columns, and the first batch. The
+// statement stays open for the rest (see query_fetch.cpp).
 void Query::readRows(engine::Connection& connection) {
+    d->cursor.reset();
+    d->rowsRemain = false;
     engine::Statement statement = connection.prepare(d->sql.join('\n').toStdString());
     bindParams(statement, d->params);
 
@@ -130,18 +134,14 @@ void Query::readRows(engine::Connection& connection) {
         d->columnByName.insert(column.name.toUpper(), i);
         d->columns.push_back(std::move(column));
     }
+    d->firstIdOfReading = d->rows.nextId();
+    d->rowsRead = 0;
+    d->lastRead = PackedRow();
+    d->wroteSinceReading = false;
+    d->cursor.emplace(std::move(statement));
+    d->rowsRemain = true;
     try {
-        PackedRowBuilder builder;
-        d->firstIdOfReading = d->rows.nextId();
-        while (statement.step()) {
-            for (int i = 0; i < columnCount; ++i) {
-                Value v = statement.column(i);
-                if (d->columns[i].type == ValueType::Null && !v.isNull())
-                    d->columns[i].type = v.type();
-                builder.add(v);
-            }
-            d->rows.appendRead(builder.finish(&d->rows.arena()));
-        }
+        readBatch(kFirstBatch);
     } catch (...) {
         d->rows.clear();
         d->columns.clear();
@@ -163,6 +163,7 @@ void Query::open() {
     }
 
     readRows(connection);
+    armIdleTimer();
 
     d->state = DataSetState::Browse;
     d->current = d->rows.visibleCount() > 0 ? 0 : -1;
@@ -182,6 +183,10 @@ void Query::close() {
         return;
     if (beforeClose)
         beforeClose(*this);
+    d->cursor.reset();
+    d->rowsRemain = false;
+    if (d->idleTimer)
+        d->idleTimer->stop();
     d->rows.clear();
     d->columns.clear();
     d->columnByName.clear();
@@ -195,7 +200,9 @@ void Query::close() {
 }
 
 void Query::execSql() {
-    engine::Connection& connection = database()->connection();
+    Database* db = database();
+    db->releaseCursors();
+    engine::Connection& connection = db->connection();
     engine::Statement statement = connection.prepare(d->sql.join('\n').toStdString());
     bindParams(statement, d->params);
     d->rowsAffected = statement.run();
@@ -260,6 +267,7 @@ void Query::checkBrowseMode() {
 
 void Query::moveTo(int row) {
     checkBrowseMode();
+    ensureFetched(row);
     const int count = d->rows.visibleCount();
     if (count == 0)
         return;
@@ -280,6 +288,8 @@ void Query::first() {
 }
 
 void Query::last() {
+    checkBrowseMode();
+    fetchAll();
     moveTo(d->rows.visibleCount() - 1);
     d->eof = true;
     d->bof = d->rows.visibleCount() == 0;
@@ -287,6 +297,7 @@ void Query::last() {
 
 void Query::next() {
     checkBrowseMode();
+    ensureFetched(d->current + 1);
     if (d->current + 1 < d->rows.visibleCount()) {
         moveTo(d->current + 1);
         d->bof = d->eof = false;
@@ -314,10 +325,12 @@ bool Query::bof() const {
 }
 
 bool Query::isEmpty() const {
+    ensureFetched(0);
     return d->rows.visibleCount() == 0;
 }
 
 int Query::recordCount() const {
+    ensureFetched(std::numeric_limits<int>::max());
     return d->rows.visibleCount();
 }
 
@@ -334,11 +347,12 @@ int Query::currentRow() const {
 }
 
 void Query::setCurrentRow(int row) {
-    moveTo(row);
+    moveTo(row); // reads up to the row first
     d->bof = d->eof = d->rows.visibleCount() == 0;
 }
 
 Value Query::valueAt(int row, int column) const {
+    ensureFetched(row);
     if (row < 0 || row >= d->rows.visibleCount() || column < 0 || column >= fieldCount())
         throw DataSetError("Cell out of range");
     return d->cell(row, column);
@@ -356,7 +370,8 @@ Query::Bookmark Query::bookmark() const {
 // A bookmark names a row while that row exists. After the query is read again (close and open)
 // its rows are new, so a bookmark of the earlier reading falls back on the position it was
 // taken at, valid while the query has a row there.
-static int bookmarkRow(const RowStore& rows, std::uint64_t firstIdOfReading, Query::Bookmark b) {
+static int bookmarkRow(const RowStore& rows, std::uint64_t firstIdOfReading, Query::Bookmark b,
+                       const std::function<void(int)>& ensureFetched) {
     if (b == 0)
         return -1;
     const std::uint64_t id = b & kIdMask;
@@ -366,16 +381,19 @@ static int bookmarkRow(const RowStore& rows, std::uint64_t firstIdOfReading, Que
     if (id >= (firstIdOfReading & kIdMask))
         return -1; // a row of this reading that has been deleted
     const int position = static_cast<int>(b >> kIdBits) - 1;
+    ensureFetched(position);
     return position < rows.visibleCount() ? position : -1;
 }
 
 bool Query::bookmarkValid(Bookmark b) const {
-    return isActive() && bookmarkRow(d->rows, d->firstIdOfReading, b) >= 0;
+    return isActive() && bookmarkRow(d->rows, d->firstIdOfReading, b,
+                                     [this](int row) { ensureFetched(row); }) >= 0;
 }
 
 void Query::gotoBookmark(Bookmark b) {
     checkActive();
-    const int row = bookmarkRow(d->rows, d->firstIdOfReading, b);
+    const int row =
+        bookmarkRow(d->rows, d->firstIdOfReading, b, [this](int row) { ensureFetched(row); });
     if (row < 0)
         throw DataSetError("Record not found");
     setCurrentRow(row);
@@ -386,14 +404,20 @@ bool Query::locate(const QString& fieldName, const Value& value) {
     const int column = d->indexOf(fieldName);
     if (column < 0)
         throw DataSetError("Field '" + fieldName.toStdString() + "' not found");
-    const int count = d->rows.visibleCount();
-    for (int row = 0; row < count; ++row) {
+    // The rows read so far first, then batch by batch: a match near the top reads no more.
+    for (int row = 0;; ++row) {
+        if (row >= d->rows.visibleCount()) {
+            if (!canFetchMore())
+                return false;
+            fetchMore();
+            if (row >= d->rows.visibleCount())
+                return false;
+        }
         if (valuesMatch(d->cell(row, column), value)) {
             setCurrentRow(row);
             return true;
         }
     }
-    return false;
 }
 
 // ---- controls

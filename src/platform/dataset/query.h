@@ -1,5 +1,5 @@
 // A query on a named connection: statement as lines, named typed parameters, an in-memory row
-// set with navigation, bookmarks and locate, the states inactive/browse/insert/edit with the
+// set read in batches as it is needed, with navigation, bookmarks and locate, the states inactive/browse/insert/edit with the
 // events the screens bind, and cached updates written by an UpdateSql.
 #pragma once
 
@@ -110,13 +110,26 @@ public:
     bool eof() const;
     bool bof() const;
     bool isEmpty() const;
-    int recordCount() const;
+    int recordCount() const; // reads the rows not read yet first
     int recNo() const; // 1-based; 0 when empty
     void setRecNo(int recNo);
     int currentRow() const; // 0-based index of the current visible row, -1 when empty
     void setCurrentRow(int row);
 
-    // Values of any visible row without moving (for grids).
+    // Rows are read in batches: the first on opening, the next ones as grids scroll or code
+    // moves past the rows read so far. recordCount(), last(), locate() and append() read the rest
+    // first. Grids count the rows read (fetchedCount) and ask for more (fetchMore).
+    int fetchedCount() const;  // visible rows read so far
+    bool canFetchMore() const; // the statement has rows not read yet
+    void fetchMore();          // the next batch
+    void fetchAll();
+    // Lets the open statement go (its connection is about to write, or it sat idle): the
+    // statement then neither holds the database's read snapshot nor keeps the connection's own
+    // writes from committing. More rows run it again and continue where it stopped; should the
+    // rows before that place have changed, the query is read again from the start instead.
+    void releaseCursor();
+
+    // Values of any visible row without moving (for grids); a row not read yet is read first.
     Value valueAt(int row, int column) const;
     QString displayTextAt(int row, int column) const;
 
@@ -178,12 +191,20 @@ signals:
     void stateChanged();
     void rowChanged(int row);   // values of one visible row changed
     void rowsReset();           // opened, closed, re-read, rows inserted or removed
+    void rowsFetched(int first, int last); // visible rows read and added at the end
     void currentRowChanged(int row);
 
 private:
     friend class Field;
     void checkActive() const;
     void readRows(engine::Connection& connection);
+    // Reading in batches (query_fetch.cpp).
+    int readBatch(int limit); // rows added; no signal
+    void fetchRows(int limit); // reads and reports them
+    void ensureFetched(int row) const; // reads until `row` exists or no rows remain
+    void reopenCursor();
+    void readAgainFromStart(int keepRows);
+    void armIdleTimer();
     void checkBrowseMode(); // posts a modified row being edited, drops an untouched one
     void moveTo(int row);
     void startInsert(bool atEnd);

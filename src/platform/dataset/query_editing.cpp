@@ -11,6 +11,8 @@ namespace vorna::dataset {
 
 void Query::startInsert(bool atEnd) {
     checkBrowseMode(); // may post, and a post handler may read the query again
+    if (atEnd)
+        fetchAll(); // the end of the table, not of the rows read so far
     int row = atEnd ? d->rows.visibleCount() : std::max(d->current, 0);
     d->buffer.clear();
     for (int i = 0; i < fieldCount(); ++i)
@@ -68,7 +70,10 @@ ChangeToWrite Query::changeOf(const StoredRow& row, UpdateStatus kind) const {
 void Query::writeOne(const ChangeToWrite& change) {
     if (!d->updateObject)
         return; // a query without update statements keeps its changes in memory only
-    writeChange(database()->connection(), *d->updateObject, change,
+    Database* db = database();
+    db->releaseCursors();
+    d->wroteSinceReading = true;
+    writeChange(db->connection(), *d->updateObject, change,
                 [this](const QString& name) { return d->indexOf(name); },
                 [this](int column) { return d->typedNull(column); });
 }

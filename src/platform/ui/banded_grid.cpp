@@ -37,6 +37,7 @@ struct BandedGrid::Private {
 
 BandedGrid::BandedGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Private>()) {
     d->model = new QueryTableModel(this);
+    d->model->setFetchOnDemand(true); // rows read as the grid scrolls
     d->header = new BandHeader(this);
     d->delegate = new GridItemDelegate(this);
     setHorizontalHeader(d->header);
@@ -281,6 +282,8 @@ int BandedGrid::focusedRow() const {
 }
 
 void BandedGrid::setFocusedRow(int row) {
+    while (row >= d->model->rowCount() && d->model->canFetchMore({}))
+        d->model->fetchMore({}); // a row further down than the grid has read
     if (row < 0 || row >= d->model->rowCount())
         return;
     int column = d->focusedColumn;
@@ -361,13 +364,12 @@ void BandedGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
         followQueryCurrentRow(); // the edited row keeps the focus
         return;
     }
-    // Posting may have read the rows again; the same position is the closest target left.
-    const int count = q->isActive() ? q->recordCount() : 0;
-    if (count > 0) {
-        const int row = std::min(target, count - 1);
+    // Posting may have read the rows again; the same position is the closest target left (the
+    // query reads up to it and stops at its last row).
+    if (q->isActive() && !q->isEmpty()) {
         guarded([&] {
-            if (q->currentRow() != row)
-                q->setCurrentRow(row);
+            if (q->currentRow() != target)
+                q->setCurrentRow(target);
         });
     }
     followQueryCurrentRow();
@@ -463,10 +465,12 @@ void BandedGrid::fireButtonClick(GridColumn* column, int row) {
 // ----- rows for loops
 
 int BandedGrid::rowCount() const {
+    d->model->fetchAll(); // the loops over the grid's rows see every row of the query
     return d->model->rowCount();
 }
 
 QList<int> BandedGrid::rowsInGridOrder() const {
+    d->model->fetchAll();
     // The grid keeps the query's order (no sorting or filtering of its own yet).
     QList<int> rows(d->model->rowCount());
     for (int i = 0; i < rows.size(); ++i)

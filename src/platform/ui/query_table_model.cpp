@@ -22,13 +22,14 @@ void QueryTableModel::setDataSource(dataset::DataSource* source) {
     source_ = source;
     if (source_) {
         connect(source_, &dataset::DataSource::layoutChanged, this, &QueryTableModel::onLayoutChanged);
+        connect(source_, &dataset::DataSource::rowsFetched, this, &QueryTableModel::onRowsFetched);
         connect(source_, &dataset::DataSource::stateChanged, this, [this] {
             // Opening, closing, inserting and cancelling an insert change the row count; while
             // the query's controls are disabled it reports the rows once they are enabled.
             const dataset::Query* q = query();
             if (q && q->controlsDisabled())
                 return;
-            if (rowCount_ != (q && q->isActive() ? q->recordCount() : 0))
+            if (rowCount_ != queryRows())
                 onLayoutChanged();
         });
         connect(source_, &dataset::DataSource::dataChanged, this, &QueryTableModel::onRowChanged);
@@ -38,6 +39,53 @@ void QueryTableModel::setDataSource(dataset::DataSource* source) {
 
 dataset::Query* QueryTableModel::query() const {
     return source_ ? source_->dataSet() : nullptr;
+}
+
+int QueryTableModel::queryRows() const {
+    const dataset::Query* q = query();
+    if (!q || !q->isActive())
+        return 0;
+    return onDemand_ ? q->fetchedCount() : q->recordCount();
+}
+
+void QueryTableModel::setFetchOnDemand(bool onDemand) {
+    if (onDemand_ == onDemand)
+        return;
+    onDemand_ = onDemand;
+    onLayoutChanged();
+}
+
+bool QueryTableModel::canFetchMore(const QModelIndex& parent) const {
+    const dataset::Query* q = query();
+    return !parent.isValid() && onDemand_ && !isFrozen() && q && q->isActive() &&
+           !q->controlsDisabled() && q->canFetchMore();
+}
+
+void QueryTableModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent))
+        query()->fetchMore(); // reported back through rowsFetched
+}
+
+void QueryTableModel::fetchAll() {
+    dataset::Query* q = query();
+    if (q && q->isActive() && q->canFetchMore())
+        q->fetchAll();
+    if (!isFrozen() && rowCount_ != queryRows())
+        onLayoutChanged();
+}
+
+void QueryTableModel::onRowsFetched(int first, int last) {
+    if (isFrozen()) {
+        layoutMissed_ = true;
+        return;
+    }
+    if (first != rowCount_ || last + 1 != queryRows()) {
+        onLayoutChanged();
+        return;
+    }
+    beginInsertRows({}, first, last);
+    rowCount_ = last + 1;
+    endInsertRows();
 }
 
 void QueryTableModel::setColumns(const QVector<Column>& columns) {
@@ -85,8 +133,7 @@ void QueryTableModel::freeze() {
 void QueryTableModel::thaw() {
     if (frozen_ == 0 || --frozen_ > 0)
         return;
-    const dataset::Query* q = query();
-    const int count = q && q->isActive() ? q->recordCount() : 0;
+    const int count = queryRows();
     // Reset only when the rows changed: a reset closes an open editor.
     if (layoutMissed_ || count != rowCount_)
         onLayoutChanged();
@@ -108,9 +155,9 @@ void QueryTableModel::onLayoutChanged() {
         layoutMissed_ = true;
         return;
     }
+    queryRows(); // reading the rows may report them back here first: read before the reset
     beginResetModel();
-    const dataset::Query* q = query();
-    rowCount_ = q && q->isActive() ? q->recordCount() : 0;
+    rowCount_ = queryRows();
     resolveFields();
     endResetModel();
 }
@@ -121,7 +168,7 @@ void QueryTableModel::onRowChanged(int row) {
         return;
     }
     const dataset::Query* q = query();
-    if (!q || !q->isActive() || q->recordCount() != rowCount_) {
+    if (!q || !q->isActive() || queryRows() != rowCount_) {
         onLayoutChanged();
         return;
     }
@@ -143,7 +190,7 @@ engine::Value QueryTableModel::valueAt(int row, int column) const {
     const dataset::Query* q = query();
     const int field = fieldIndexOf(column);
     // A frozen model may still count rows the query no longer has.
-    if (!q || field < 0 || row < 0 || row >= rowCount_ || !q->isActive() || row >= q->recordCount())
+    if (!q || field < 0 || row < 0 || row >= rowCount_ || !q->isActive() || row >= q->fetchedCount())
         return {};
     return q->valueAt(row, field);
 }
@@ -151,7 +198,7 @@ engine::Value QueryTableModel::valueAt(int row, int column) const {
 QString QueryTableModel::displayTextAt(int row, int column) const {
     const dataset::Query* q = query();
     const int field = fieldIndexOf(column);
-    if (!q || field < 0 || row < 0 || row >= rowCount_ || !q->isActive() || row >= q->recordCount())
+    if (!q || field < 0 || row < 0 || row >= rowCount_ || !q->isActive() || row >= q->fetchedCount())
         return {};
     const Column& c = columns_[column];
     QString text = c.lookup ? c.lookup->displayTextOfKey(q->valueAt(row, field))

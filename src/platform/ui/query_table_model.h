@@ -67,6 +67,14 @@ public:
     // style roles asked during that paint do not run the callback again (nullptr: no loan).
     void lendPaintStyle(const CellStyle* style) const { lentStyle_ = style; }
 
+    // On demand the model counts the rows the query has read and asks for more as the view
+    // scrolls (canFetchMore/fetchMore); otherwise it reads every row of the query at once.
+    void setFetchOnDemand(bool onDemand);
+    bool fetchesOnDemand() const { return onDemand_; }
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void fetchAll(); // every row of the query, for loops over the rows
+
     // While frozen the model ignores the query and keeps its row count; thaw() resets it once.
     void freeze();
     void thaw();
@@ -93,6 +101,8 @@ private:
     void resolveFields();
     void onRowChanged(int row);
     void onLayoutChanged();
+    void onRowsFetched(int first, int last);
+    int queryRows() const; // the rows the model shows of an active query
 
     QPointer<dataset::DataSource> source_;
     QVector<Column> columns_;
@@ -103,6 +113,7 @@ private:
     bool layoutMissed_ = false; // the query's rows changed while frozen
     bool dataMissed_ = false;   // values changed while frozen
     int rowCount_ = 0;
+    bool onDemand_ = false;
 };
 
 } // namespace vorna::ui
