@@ -561,8 +561,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    vorna::bench::benchDatabase(); // built before any clock runs
-    vorna::bench::largeBenchDatabase();
+    vorna::bench::benchDatabase(); // built before any clock runs (the large one on first use)
     vorna::bench::tenThousandRules();
     vorna::bench::copyRules();
     // A message box would stop the run: close it and say so.

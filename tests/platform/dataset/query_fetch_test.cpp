@@ -201,9 +201,8 @@ TEST_F(QueryFetch, RowsAfterASaveAreTheTablesOnce) {
     }
 }
 
-// An open query with rows left must not hold up writes: neither this connection's (whose
-// implicit transaction would stay open while a statement of it is still reading, keeping every
-// other connection from writing) nor, once idle, the checkpoint of the write-ahead log.
+// An open query with rows left holds no write back, neither its own connection's nor another's,
+// and, once idle, no checkpoint of the write-ahead log either.
 TEST_F(QueryFetch, AnOpenReadHoldsNoWriteOrCheckpointBack) {
     auto q = ruleQuery();
     q->open();
