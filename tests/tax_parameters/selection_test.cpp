@@ -93,6 +93,23 @@ TEST_F(Selection, BulkButtonsMarkWithTheirWaitTexts) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
+// The grid reads its rows as it scrolls; the bulk buttons still reach every rule, and a rule the
+// grid had not read is marked like the others.
+TEST_F(Selection, SelecionarTodosMarksRulesTheGridHasNotReadYet) {
+    for (int id = 100; id < 700; ++id)
+        storeRule("ibs", id, 6, noText(), noNumber(), day(QDate(2026, 1, 1)), noDate());
+    openScreen();
+    const int rules = 604; // with the four example rules
+    ASSERT_LT(query(Tax::IBS)->fetchedCount(), rules);
+    ASSERT_LT(grid(Tax::IBS)->model()->rowCount(), rules);
+    bulk("b_SelecionarTodos_ICMS");
+    EXPECT_EQ(marks(Tax::IBS), QString(rules, '1'));
+    EXPECT_EQ(form->contaMarcados(), rules);
+    EXPECT_EQ(grid(Tax::IBS)->model()->rowCount(), rules);
+    EXPECT_EQ(stamped(), 0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
 TEST_F(Selection, CbsButtonsWorkOnTheCbsGrid) {
     openScreen();
     clickTab(1);
