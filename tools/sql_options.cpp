@@ -135,12 +135,16 @@ std::string readStatement(const std::string& file, std::istream& standardInput) 
 
 const char* sqlUsage() {
     return "Usage: vorna-sql --db FILE [OPTION]... (STATEMENT | --file FILE | -)\n"
+           "       vorna-sql --db postgresql://[USER@]HOST[:PORT]/DATABASE [OPTION]... ...\n"
            "Runs one Oracle-dialect statement on the host database in its own session and\n"
            "commits it.\n"
            "\n"
            "Options:\n"
-           "  --db FILE     the database file (must exist), or a server: postgresql://...\n"
-           "                (its password from ~/.pgpass or PGPASSWORD, never here)\n"
+           "  --db FILE     the database file (must exist), or a PostgreSQL server named by a\n"
+           "                libpq connection URI (postgresql://vorna@db.example/vorna, or\n"
+           "                postgresql:///vorna?host=/run/postgresql for a local socket); its\n"
+           "                password comes from ~/.pgpass or PGPASSWORD, and a URI holding one\n"
+           "                is refused\n"
            "  --file FILE   read the statement from FILE; \"-\" reads it from standard input\n"
            "  --user NAME   the database user that USER returns (default: VORNA)\n"
            "  --bind NAME[:TYPE]=VALUE\n"

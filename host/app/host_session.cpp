@@ -9,34 +9,50 @@
 
 namespace vorna::host {
 
-std::unique_ptr<engine::Connection> openHostSession(const std::string& databasePath,
+std::unique_ptr<engine::Connection> openHostSession(const std::string& database,
                                                     const std::string& user,
                                                     const HostSettings& settings) {
-    auto connection = engine::Connection::open(databasePath, false);
-    if (!hostdb::isCreated(*connection))
+    auto connection = engine::Connection::isServerUri(database)
+                          ? engine::Connection::openServer(database)
+                          : engine::Connection::open(database, false);
+    prepareHostSession(*connection, database, user, settings);
+    return connection;
+}
+
+void prepareHostSession(engine::Connection& connection, const std::string& databasePath,
+                        const std::string& user, const HostSettings& settings) {
+    if (!hostdb::isCreated(connection))
         throw std::runtime_error(databasePath + " is not a host database");
-    connection->setUser(user);
+    connection.setUser(user);
     try {
         // Quoted, so that it keeps its case; it holds only letters, digits and _ (checked when
         // the settings were read), so the quotes cannot be broken out of.
-        connection->execute("SET ROLE VORNA_USER IDENTIFIED BY \"" + settings.rolePassword + "\"");
+        connection.execute("SET ROLE VORNA_USER IDENTIFIED BY \"" + settings.rolePassword + "\"");
     } catch (const engine::Error& error) {
         throw std::runtime_error("The role password in " + settings.path +
                                  " is not the one of the database " + databasePath + " (" +
                                  error.what() + ")");
     }
-    connection->execute("BEGIN VORNA.SET_NLS_PARAMETERS; END;");
-    connection->execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;",
-                        {{"empresa", static_cast<double>(hostdb::kDefaultCompany)}});
-    return connection;
+    connection.execute("BEGIN VORNA.SET_NLS_PARAMETERS; END;");
+    connection.execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;",
+                       {{"empresa", static_cast<double>(hostdb::kDefaultCompany)}});
 }
 
-ConnectionParameters handOverParameters(const std::string& databasePath, const std::string& user,
+const char* engineName(engine::EngineKind kind) {
+    return kind == engine::EngineKind::Postgres ? "postgresql" : "sqlite";
+}
+
+ConnectionParameters handOverParameters(const std::string& database, const std::string& user,
                                         int language) {
-    std::error_code ignored;
-    std::filesystem::path absolute = std::filesystem::absolute(databasePath, ignored);
+    std::string server = database; // a server's URI as given (it holds no password)
+    if (!engine::Connection::isServerUri(database)) {
+        std::error_code ignored;
+        const std::filesystem::path absolute = std::filesystem::absolute(database, ignored);
+        if (!absolute.empty())
+            server = absolute.string();
+    }
     return {
-        {"SERVER NAME", absolute.empty() ? databasePath : absolute.string()},
+        {"SERVER NAME", server},
         {"USER NAME", user},
         {"NET PROTOCOL", "TNS"},
         {"OPEN MODE", "READ/WRITE"},

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -64,6 +66,41 @@ void ensureDatabase(const std::string& path, const host::HostSettings& settings)
     hostdb::createFile(path, options);
 }
 
+// A server's URI must not carry its password: ~/.pgpass or PGPASSWORD hold it. The URI is not
+// repeated, so the password goes no further than the command line it was typed on.
+void refusePasswordInUri(const std::string& uri) {
+    if (engine::Connection::serverUriHasPassword(uri))
+        throw std::runtime_error(
+            "a senha do servidor não pode ir na linha de comando: tire-a do endereço e ponha-a "
+            "em ~/.pgpass (modo 0600) ou na variável PGPASSWORD.");
+}
+
+// Creates the host database on the server when it is not there yet; says what was done.
+void ensureServerDatabase(const std::string& uri, const host::HostSettings& settings,
+                          bool initOnly) {
+    auto connection = engine::Connection::openServer(uri);
+    hostdb::CreateOptions options;
+    options.rolePassword = settings.rolePassword;
+    if (hostdb::isCreated(*connection)) {
+        if (initOnly)
+            std::cout << "O banco de dados do host já está criado no servidor; nada foi "
+                         "alterado.\n";
+        return;
+    }
+    std::cerr << "vorna-host: criando o banco de dados do host no servidor ...\n";
+    switch (hostdb::createOnServer(*connection, options)) {
+    case hostdb::ServerCreation::Created:
+        std::cout << "Banco de dados do host criado no servidor.\n";
+        break;
+    case hostdb::ServerCreation::CreatedWithoutRoutines:
+        std::cout << "Banco de dados do host criado no servidor, sem as rotinas armazenadas: "
+                     "este servidor ainda não as guarda.\n";
+        break;
+    case hostdb::ServerCreation::AlreadyCreated: // created by another host meanwhile
+        break;
+    }
+}
+
 int runModule(const host::HostOptions& options, const std::string& databasePath,
               const std::string& user, const host::HostSettings& settings) {
     auto connection = host::openHostSession(databasePath, user, settings);
@@ -84,7 +121,9 @@ int runModule(const host::HostOptions& options, const std::string& databasePath,
             }
         }
     } release{module};
-    module.dbSync()(nullptr, connection->handle(), nullptr);
+    // The module reads the kind of the handle from here, never from the handle itself.
+    ::setenv(host::kEngineVariable, host::engineName(connection->kind()), 1);
+    module.dbSync()(nullptr, connection->nativeHandle(), nullptr);
 
     if (options.screenshot) {
         // Always non-modal: a modal screen would wait for a user who is not there.
@@ -132,13 +171,26 @@ int main(int argc, char** argv) {
             options.database ? *options.database : host::defaultDatabasePath();
         const std::string user = options.user ? *options.user : settings.user;
 
-        if (!options.importFiles.empty())
+        const bool server = engine::Connection::isServerUri(databasePath);
+        if (server)
+            refusePasswordInUri(databasePath);
+        if (!options.importFiles.empty()) {
+            if (server)
+                throw std::runtime_error("a importação de tabelas oficiais ainda trabalha só "
+                                         "com um arquivo de banco de dados, não com um servidor.");
             return host::runImport(options, databasePath, user, settings, std::cout, std::cerr);
-        ensureDatabase(databasePath, settings);
-        warnAboutFilesOpenToOthers(host::databaseFiles(databasePath));
-        if (options.initOnly) {
-            std::cout << databasePath << '\n';
-            return 0;
+        }
+        if (server) {
+            ensureServerDatabase(databasePath, settings, options.initOnly);
+            if (options.initOnly)
+                return 0;
+        } else {
+            ensureDatabase(databasePath, settings);
+            warnAboutFilesOpenToOthers(host::databaseFiles(databasePath));
+            if (options.initOnly) {
+                std::cout << databasePath << '\n';
+                return 0;
+            }
         }
 
         // A screenshot needs no display: Qt's offscreen platform renders it.

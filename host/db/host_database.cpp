@@ -48,7 +48,7 @@ std::string dataDirectory() {
     return VORNA_HOST_DATA_SOURCE_DIR;
 }
 
-void create(engine::Connection& connection, const CreateOptions& options) {
+bool create(engine::Connection& connection, const CreateOptions& options) {
     if (options.rolePassword.empty())
         throw std::invalid_argument("The password of the role VORNA_USER is not configured.");
     const std::string folder =
@@ -65,10 +65,10 @@ void create(engine::Connection& connection, const CreateOptions& options) {
     if (options.exampleRules)
         insertExampleRules(connection);
     createSequences(connection);
-    createRoutines(connection);
-    createRuleResolver(connection);
+    const bool routines = createStoredRoutines(connection);
     createRole(connection, options.rolePassword);
     transaction.commit();
+    return routines;
 }
 
 namespace {
@@ -157,20 +157,62 @@ std::unique_ptr<engine::Connection> createFile(const std::string& path,
     return engine::Connection::open(path, false);
 }
 
-bool isCreated(engine::Connection& connection) {
+namespace {
+
+// Whether a statement on an object of the host schema runs (the object exists and is readable).
+bool runs(engine::Connection& connection, const std::string& query) {
     try {
-        // The role is created last, in the creation's one transaction.
+        connection.queryValue(query);
+        return true;
+    } catch (const engine::Error&) {
+        return false;
+    }
+}
+
+bool holdsRuleTable(engine::Connection& connection) {
+    return runs(connection, "SELECT COUNT(*) FROM VORNA_FIS.PARAMETROS_IBS WHERE 1 = 0");
+}
+
+// The role is created last, in the creation's one transaction: its row marks a whole database.
+bool holdsRole(engine::Connection& connection) {
+    const char* query = connection.kind() == engine::EngineKind::Postgres
+                            ? "SELECT COUNT(*) FROM VORNA_ENGINE.ROLE WHERE NAME = 'VORNA_USER'"
+                            : "SELECT COUNT(*) FROM VORNA_ENGINE_ROLE WHERE NAME = 'VORNA_USER'";
+    try {
+        return connection.queryValue(query).toInt() > 0;
+    } catch (const engine::Error&) {
+        return false; // no catalog: not a host database
+    }
+}
+
+} // namespace
+
+bool isCreated(engine::Connection& connection) {
+    if (connection.kind() == engine::EngineKind::Postgres)
+        return holdsRuleTable(connection) && holdsRole(connection);
+    try {
         return connection
                        .queryValue("SELECT COUNT(*) FROM SQLITE_MASTER "
                                    "WHERE TYPE = 'table' AND NAME = 'VORNA_FIS.PARAMETROS_IBS'")
                        .toInt() > 0 &&
-               connection
-                       .queryValue("SELECT COUNT(*) FROM VORNA_ENGINE_ROLE "
-                                   "WHERE NAME = 'VORNA_USER'")
-                       .toInt() > 0;
+               holdsRole(connection);
     } catch (const engine::Error&) {
-        return false; // no catalog: not a host database
+        return false;
     }
+}
+
+ServerCreation createOnServer(engine::Connection& connection, const CreateOptions& options) {
+    if (connection.kind() != engine::EngineKind::Postgres)
+        throw std::invalid_argument("createOnServer needs a server connection");
+    // Read before anything is written, so that a second run changes nothing at all.
+    if (isCreated(connection))
+        return ServerCreation::AlreadyCreated;
+    if (holdsRuleTable(connection))
+        throw std::runtime_error(
+            "O banco de dados do servidor já contém parte das tabelas do host, mas não um banco "
+            "do host completo; nada foi alterado. Use um banco de dados vazio.");
+    return create(connection, options) ? ServerCreation::Created
+                                       : ServerCreation::CreatedWithoutRoutines;
 }
 
 } // namespace vorna::hostdb

@@ -27,9 +27,10 @@ struct CreateOptions {
     std::string dataDirectory;
 };
 
-// Creates every object and row in an empty database, in one transaction.
+// Creates every object and row in an empty database, in one transaction. Returns false when
+// the engine keeps no stored routines yet (see createStoredRoutines): all else is created.
 // Throws engine::Error (or std::runtime_error for an unreadable reference file).
-void create(engine::Connection& connection, const CreateOptions& options);
+bool create(engine::Connection& connection, const CreateOptions& options);
 
 // Creates the database file `path` (which must not exist yet) and returns its connection.
 std::unique_ptr<engine::Connection> createFile(const std::string& path,
@@ -37,6 +38,19 @@ std::unique_ptr<engine::Connection> createFile(const std::string& path,
 
 // True when the database already holds the host schema.
 bool isCreated(engine::Connection& connection);
+
+enum class ServerCreation {
+    Created,
+    // Everything but the stored routines, which the server engine does not keep yet.
+    CreatedWithoutRoutines,
+    AlreadyCreated,
+};
+
+// Creates the host database in the server database of `connection`, in one transaction (the
+// server's DDL is transactional, so a failure leaves nothing). A server database that already
+// holds the whole host database is left as it is (AlreadyCreated). One that holds part of it,
+// or other tables under the host's names, is refused with a message and left alone.
+ServerCreation createOnServer(engine::Connection& connection, const CreateOptions& options);
 
 // Folder of the reference files: $VORNA_HOST_DATA when set, else "hostdata" beside this
 // library (the build), else the installed data folder relative to this library, else the

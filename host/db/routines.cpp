@@ -2,9 +2,12 @@
 // on the caller's connection with the arguments bound as :1, :2, ...
 #include "routines.h"
 
+#include "rule_resolver_routines.h"
+
 #include "platform/engine/catalog.h"
 
 #include <stdexcept>
+#include <string_view>
 
 namespace vorna::hostdb {
 namespace {
@@ -85,6 +88,18 @@ const Translation kTranslations[] = {
     {70, "no such column:", "A coluna {detalhe} não existe no banco de dados."},
     {80, "attempt to write a readonly database",
      "O banco de dados está aberto somente para leitura; a alteração não foi gravada."},
+    // The same faults in a PostgreSQL server's wording.
+    {11, "duplicate key value violates unique constraint",
+     "Já existe um registro com os mesmos dados ({detalhe}). Verifique os valores informados."},
+    {21, "violates not-null constraint",
+     "É obrigatório informar um valor para todos os campos obrigatórios. Verifique os valores "
+     "informados."},
+    {31, "violates check constraint",
+     "O valor informado não é permitido pela regra de validação ({detalhe})."},
+    {41, "violates foreign key constraint",
+     "O registro está relacionado a outro cadastro e não pode ser alterado ou excluído."},
+    {81, "in a read-only transaction",
+     "O banco de dados está aberto somente para leitura; a alteração não foi gravada."},
 };
 
 } // namespace
@@ -103,6 +118,24 @@ void createRoutines(engine::Connection& connection) {
     for (const RoutineDefinition& routine : kRoutines)
         engine::catalog::createRoutine(connection, routine.name, routine.kind, routine.paramCount,
                                        routine.body);
+}
+
+bool createStoredRoutines(engine::Connection& connection) {
+    createRuleResolverIndexes(connection);
+    try {
+        createRoutines(connection);
+    } catch (const engine::Error& error) {
+        // The server engine refuses every routine, the first one included, while it cannot keep
+        // them: nothing of this step was written then. As soon as it keeps them this path is
+        // never taken, and a server database gets its routines like a file does.
+        constexpr std::string_view kNotKept = "stored routines are not yet kept on the server";
+        if (connection.kind() != engine::EngineKind::Postgres ||
+            std::string_view(error.what()).find(kNotKept) == std::string_view::npos)
+            throw;
+        return false;
+    }
+    createRuleResolver(connection);
+    return true;
 }
 
 void createErrorTranslations(engine::Connection& connection) {

@@ -13,7 +13,8 @@ __attribute__((constructor)) void loadModule() { vorna::module::createModuleGlob
 } // namespace
 
 // The first and third arguments belong to the host and are ignored; `handle` is the host
-// connection's sqlite3*. Errors go back to the host; steps already done stay done.
+// connection's sqlite3* or, when the host says so through VORNA_HOST_ENGINE, its PGconn*.
+// Errors go back to the host; steps already done stay done.
 extern "C" __attribute__((visibility("default"))) void DBSync(void* /*ignored*/, void* handle,
                                                               void* /*ignored*/) {
     using namespace vorna;
@@ -24,7 +25,8 @@ extern "C" __attribute__((visibility("default"))) void DBSync(void* /*ignored*/,
             dialog->Translate(nullptr, error);
     });
 
-    session::takeOverHostSession(*session::DataModule_Library(), static_cast<sqlite3*>(handle));
+    session::takeOverHostSession(*session::DataModule_Library(),
+                                 {handle, session::handOverEngine()});
 }
 
 extern "C" __attribute__((visibility("default"))) void LibExit() {

@@ -7,6 +7,7 @@
 #include "platform/engine/catalog.h"
 #include "platform/ui/module_application.h"
 #include "support/modal.h"
+#include "support/server_host_database.h"
 #include "support/temp_database.h"
 #include "tax_parameters/parametros_form.h"
 
@@ -23,12 +24,19 @@ namespace vorna::testing {
 class ScreenFixture : public ::testing::Test {
 protected:
     virtual TempDatabaseOptions databaseOptions() const { return {}; }
+    // The same screen on the test run's PostgreSQL server instead of a database file.
+    virtual bool onServer() const { return false; }
 
     void SetUp() override {
-        temp = std::make_unique<TempDatabase>(databaseOptions());
         database = std::make_unique<dataset::Database>();
         database->setDatabaseName("Data_Base");
-        database->setHandle(temp->connection().handle());
+        if (onServer()) {
+            server = std::make_unique<ServerHostDatabase>(databaseOptions());
+            database->setHandle(static_cast<PGconn*>(server->connection().nativeHandle()));
+        } else {
+            temp = std::make_unique<TempDatabase>(databaseOptions());
+            database->setHandle(temp->connection().handle());
+        }
         ui::ModuleApplication::instance().setExceptionHandler(
             [this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
     }
@@ -38,9 +46,14 @@ protected:
         ui::ModuleApplication::instance().clearExceptionHandler();
         database.reset();
         temp.reset();
+        server.reset();
     }
 
-    engine::Connection& host() { return temp->connection(); }
+    engine::Connection& host() { return server ? server->connection() : temp->connection(); }
+    // Another user's session on the same database.
+    std::unique_ptr<engine::Connection> another() const {
+        return server ? server->openAnother() : temp->openAnother();
+    }
 
     tax::TF_ParametrosIBS_CBS_IS* openScreen() {
         form = forms::createForm<tax::TF_ParametrosIBS_CBS_IS>(nullptr);
@@ -83,6 +96,7 @@ protected:
     }
 
     std::unique_ptr<TempDatabase> temp;
+    std::unique_ptr<ServerHostDatabase> server;
     std::unique_ptr<dataset::Database> database;
     tax::TF_ParametrosIBS_CBS_IS* form = nullptr;
     QStringList errors;

@@ -89,6 +89,16 @@ void Database::setHandle(sqlite3* handle) {
     d->attached = true;
 }
 
+void Database::setHandle(PGconn* handle) {
+    if (!handle) {
+        clearHandle();
+        return;
+    }
+    close();
+    d->connection = engine::Connection::adoptServer(handle);
+    d->attached = true;
+}
+
 void Database::clearHandle() {
     if (!d->attached)
         return;

@@ -35,8 +35,10 @@ public:
     // Value of the first line named `name` (case-insensitive), or an empty string.
     QString paramValue(const QString& name) const;
 
-    // Attach to / let go of a handle opened elsewhere. Attaching runs no after-connect step.
+    // Attach to / let go of a handle opened elsewhere (a database file's sqlite3*, a server's
+    // PGconn*). Attaching runs no after-connect step.
     void setHandle(sqlite3* handle);
+    void setHandle(PGconn* handle);
     void clearHandle();
     sqlite3* handle() const;
 

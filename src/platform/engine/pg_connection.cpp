@@ -110,7 +110,15 @@ bool Connection::serverUriHasPassword(const std::string& uri) {
     return password;
 }
 
-PgConnection::PgConnection(PGconn* conn, bool owned) : conn_(conn), owned_(owned) {}
+PgConnection::PgConnection(PGconn* conn, bool owned) : conn_(conn), owned_(owned) {
+    if (owned)
+        return;
+    // An adopted session keeps the user that whoever opened it gave it.
+    PGresult* res = PQexec(conn_, "SELECT current_setting('vorna.user', true)");
+    if (PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1 && !PQgetisnull(res, 0, 0))
+        user_ = PQgetvalue(res, 0, 0);
+    PQclear(res);
+}
 
 PgConnection::~PgConnection() {
     if (owned_)

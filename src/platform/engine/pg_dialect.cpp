@@ -190,6 +190,17 @@ private:
             out.push_back(t);
             return i;
         }
+        // CREATE INDEX [IF NOT EXISTS] SCHEMA.NAME ON ...: the server puts an index in the
+        // schema of its table and takes no schema before its name.
+        const bool indexName =
+            ddl_ && prev &&
+            (prev->isWord("INDEX") ||
+             (prev->isWord("EXISTS") && out.size() >= 4 && out[out.size() - 4].isWord("INDEX")));
+        if (indexName && next && next->isPunct('.') && i + 2 < end && isNamePart(t_[i + 2])) {
+            out.push_back(t_[i + 2].kind == TokenKind::Identifier ? t_[i + 2]
+                                                                    : serverName(t_[i + 2]));
+            return i + 2;
+        }
         // NAME.NEXTVAL, SCHEMA.NAME.CURRVAL
         size_t j = i;
         std::string qualified = t.text;
