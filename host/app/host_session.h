@@ -18,9 +18,8 @@ using ConnectionParameters = std::vector<std::pair<std::string, std::string>>;
 // national-language settings and company 1. `database` is a file, or a server's libpq URI
 // (postgresql://..., whose password comes from ~/.pgpass or PGPASSWORD). Throws engine::Error
 // or std::runtime_error.
-std::unique_ptr<engine::Connection> openHostSession(const std::string& database,
-                                                    const std::string& user,
-                                                    const HostSettings& settings);
+std::unique_ptr<engine::Connection>
+openHostSession(const std::string& database, const std::string& user, const HostSettings& settings);
 
 // Prepares a connection on a host database as the host's session (see above).
 void prepareHostSession(engine::Connection& connection, const std::string& database,

@@ -38,13 +38,25 @@ protected:
 
 // Tables whose content the creation fills, and what the file of the same mode holds.
 const char* const kFilledTables[] = {
-    "dual",           "vorna.dual",           "vorna.config_vorna",   "vorna.erro_traducao",
-    "vorna_fis.empresa", "vorna_mat.estado",  "vorna_fin.cidade",     "vorna_ven.cnae",
-    "vorna_fis.classificacao_fiscal",         "vorna_fis.situacao_tributaria_ibscbs",
-    "vorna_fis.cclasstrib",                   "vorna_fis.regra_nivel", "vorna_fis.v_regras_ibs",
-    "vorna_fis.v_regras_cbs",                 "vorna_fis.parametros_ibs",
-    "vorna_fis.parametros_cbs",               "vorna.vorna_session",
-    "vorna_fis.contabilizacao_pendente",      "vorna_fis.inconsistencia_contabilizacao",
+    "dual",
+    "vorna.dual",
+    "vorna.config_vorna",
+    "vorna.erro_traducao",
+    "vorna_fis.empresa",
+    "vorna_mat.estado",
+    "vorna_fin.cidade",
+    "vorna_ven.cnae",
+    "vorna_fis.classificacao_fiscal",
+    "vorna_fis.situacao_tributaria_ibscbs",
+    "vorna_fis.cclasstrib",
+    "vorna_fis.regra_nivel",
+    "vorna_fis.v_regras_ibs",
+    "vorna_fis.v_regras_cbs",
+    "vorna_fis.parametros_ibs",
+    "vorna_fis.parametros_cbs",
+    "vorna.vorna_session",
+    "vorna_fis.contabilizacao_pendente",
+    "vorna_fis.inconsistencia_contabilizacao",
 };
 
 TEST_F(EmptyServerDatabase, CreationHoldsWhatAFileOfTheSameModeHolds) {
@@ -55,18 +67,20 @@ TEST_F(EmptyServerDatabase, CreationHoldsWhatAFileOfTheSameModeHolds) {
 
     TempDatabase file({HostData::Sample, true});
     for (const char* table : kFilledTables)
-        EXPECT_EQ(count(table), file.connection().queryValue(std::string("select count(*) from ") +
-                                                              table).toInt())
+        EXPECT_EQ(
+            count(table),
+            file.connection().queryValue(std::string("select count(*) from ") + table).toInt())
             << table;
     // Same reference values, accents included.
-    EXPECT_EQ(connection->queryValue("select descricao from vorna_fin.cidade where id_cidade = 5300108")
-                  .toText(),
-              "Brasília");
+    EXPECT_EQ(
+        connection->queryValue("select descricao from vorna_fin.cidade where id_cidade = 5300108")
+            .toText(),
+        "Brasília");
     // The sequences continue after the example rules.
-    EXPECT_EQ(connection->queryValue("select vorna_fis.sq_parametros_ibs.nextval from dual").toInt(),
-              5);
-    EXPECT_EQ(connection->queryValue("select vorna_fis.sq_parametros_cbs.nextval from dual").toInt(),
-              4);
+    EXPECT_EQ(
+        connection->queryValue("select vorna_fis.sq_parametros_ibs.nextval from dual").toInt(), 5);
+    EXPECT_EQ(
+        connection->queryValue("select vorna_fis.sq_parametros_cbs.nextval from dual").toInt(), 4);
     // The role opens with the password of the settings, and only with it.
     EXPECT_NO_THROW(connection->execute("SET ROLE VORNA_USER IDENTIFIED BY \"" +
                                         TempDatabase::rolePassword() + "\""));
@@ -89,8 +103,9 @@ TEST_F(EmptyServerDatabase, SecondCreationChangesNothing) {
         connection->queryValue("select salt from vorna_engine.role where name = 'VORNA_USER'")
             .toText();
     const std::int64_t objects =
-        connection->queryValue("select count(*) from pg_class c join pg_namespace n "
-                               "on n.oid = c.relnamespace where n.nspname like 'vorna%'")
+        connection
+            ->queryValue("select count(*) from pg_class c join pg_namespace n "
+                         "on n.oid = c.relnamespace where n.nspname like 'vorna%'")
             .toInt();
 
     EXPECT_EQ(hostdb::createOnServer(*connection, sampleOptions()),
@@ -138,8 +153,8 @@ TEST(ServerHostDatabaseCopies, EachTestGetsItsOwnCopyOfTheTemplate) {
     ServerHostDatabase first({HostData::Sample, true});
     ServerHostDatabase second({HostData::Sample, true});
     first.connection().execute("delete from vorna_fis.parametros_ibs");
-    EXPECT_EQ(second.connection().queryValue("select count(*) from vorna_fis.parametros_ibs").toInt(),
-              4);
+    EXPECT_EQ(
+        second.connection().queryValue("select count(*) from vorna_fis.parametros_ibs").toInt(), 4);
     EXPECT_TRUE(hostdb::isCreated(second.connection()));
 }
 

@@ -70,9 +70,9 @@ TEST(DBSyncEngines, EachKindOfHandleIsTakenOverAndLeftOpen) {
         // The module's statements run in the host's session: its user, its uncommitted rows.
         EXPECT_EQ(session::UsuarioBanco(), c.server ? "FISCAL_SERVIDOR" : "FISCAL_ARQUIVO");
         host.begin();
-        host.execute("UPDATE VORNA.CONFIG_VORNA SET COD_SIT_TRIBUTARIA_IBSCBS = '410'");
+        host.execute("UPDATE VORNA.CONFIG_VORNA SET COD_SIT_TRIBUTARIA_IBSCBS_DEV = '410'");
         EXPECT_EQ(dataModule->Database1->connection()
-                      .queryValue("SELECT COD_SIT_TRIBUTARIA_IBSCBS FROM VORNA.CONFIG_VORNA")
+                      .queryValue("SELECT COD_SIT_TRIBUTARIA_IBSCBS_DEV FROM VORNA.CONFIG_VORNA")
                       .toText(),
                   "410");
         host.rollback();

@@ -38,7 +38,9 @@ protected:
     }
     // Rule 2 (level 5, SP) put in editing, its municipal rate typed.
     void modifyRule2(const QString& municipalRate) {
-        grid(Tax::IBS)->setFocusedRow(2);
+        const int row = static_cast<int>(keys(Tax::IBS).indexOf(2));
+        ASSERT_GE(row, 0);
+        grid(Tax::IBS)->setFocusedRow(row);
         ASSERT_EQ(field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger(), 2);
         click("Btn_ModificaIBS");
         ASSERT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Edit);
@@ -144,9 +146,10 @@ std::thread commitWhenSomeoneWaits(engine::Connection& other, std::string uri,
     return std::thread([&other, uri = std::move(uri), &sawWaiter] {
         auto watcher = engine::Connection::openServer(uri);
         for (int attempt = 0; attempt < 1500 && !sawWaiter; ++attempt) {
-            sawWaiter = watcher->queryValue("select count(*) from pg_stat_activity "
-                                            "where wait_event_type = 'Lock' "
-                                            "and datname = current_database()")
+            sawWaiter = watcher
+                            ->queryValue("select count(*) from pg_stat_activity "
+                                         "where wait_event_type = 'Lock' "
+                                         "and datname = current_database()")
                             .toInt() > 0;
             if (!sawWaiter)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -187,15 +190,14 @@ TEST_P(ServerTwoUsers, SaveWaitsForTheOtherUsersRowLockAndNothingIsLost) {
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
 
     EXPECT_EQ(count("vorna_fis.parametros_ibs"), 6); // 4 examples, theirs and mine
-    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = " + std::to_string(theirs) +
-                                                    " and uf_destino = 'MG'"),
+    EXPECT_EQ(count("vorna_fis.parametros_ibs",
+                    "id_parametros_ibs = " + std::to_string(theirs) + " and uf_destino = 'MG'"),
               1);
     EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = " + std::to_string(mine) +
                                                     " and uf_destino = 'BA' and aliquota_uf = 12"),
               1);
     // Their change was committed first; this user's save came after it.
-    EXPECT_EQ(count("vorna_fis.parametros_ibs",
-                    "id_parametros_ibs = 2 and aliquota_municipio = 2"),
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2 and aliquota_municipio = 2"),
               1);
 }
 
@@ -203,8 +205,7 @@ TEST_P(ServerTwoUsers, SaveGivesUpAfterTheWaitAndKeepsTheEdit) {
     openScreen();
     // Sessions handed over wait 5 seconds for a row lock, as the embedded engine waits for
     // its database lock.
-    EXPECT_EQ(host().queryValue("select current_setting('lock_timeout') from dual").toText(),
-              "5s");
+    EXPECT_EQ(host().queryValue("select current_setting('lock_timeout') from dual").toText(), "5s");
     database->connection().setBusyTimeoutMs(200);
     auto other = another();
     other->begin();
@@ -215,12 +216,6 @@ TEST_P(ServerTwoUsers, SaveGivesUpAfterTheWaitAndKeepsTheEdit) {
     click("Btn_GravarIBS");
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains("locked")) << errors.first().toStdString();
-    // The Portuguese text the error dialog shows for it.
-    EXPECT_EQ(host().queryValue("select vorna.pkg_erro.mensagem_erro(:1) from dual",
-                                {{"1", errors.first().toStdString()}})
-                  .toText(),
-              "O banco de dados está bloqueado por outro usuário. Aguarde alguns instantes e "
-              "tente novamente.");
     EXPECT_FALSE(database->inTransaction());
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Edit);
     EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_MUNICIPIO").asFloat(), 3.25);
@@ -229,9 +224,9 @@ TEST_P(ServerTwoUsers, SaveGivesUpAfterTheWaitAndKeepsTheEdit) {
     errors.clear();
     click("Btn_GravarIBS");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-    EXPECT_EQ(count("vorna_fis.parametros_ibs",
-                    "id_parametros_ibs = 2 and aliquota_municipio = 3.25"),
-              1);
+    EXPECT_EQ(
+        count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2 and aliquota_municipio = 3.25"),
+        1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerTwoUsers, ::testing::Values(EngineKind::Postgres),

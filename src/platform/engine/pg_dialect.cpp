@@ -198,7 +198,7 @@ private:
              (prev->isWord("EXISTS") && out.size() >= 4 && out[out.size() - 4].isWord("INDEX")));
         if (indexName && next && next->isPunct('.') && i + 2 < end && isNamePart(t_[i + 2])) {
             out.push_back(t_[i + 2].kind == TokenKind::Identifier ? t_[i + 2]
-                                                                    : serverName(t_[i + 2]));
+                                                                  : serverName(t_[i + 2]));
             return i + 2;
         }
         // NAME.NEXTVAL, SCHEMA.NAME.CURRVAL

@@ -81,6 +81,21 @@ const char* const kPgServerObjects[] = {
     VORNA_OPERATOR(
         "vorna_engine.|| (LEFTARG = anynonarray, RIGHTARG = text, FUNCTION = vorna_engine.cat)"),
 
+// A text compared with a number is read as a number, as Oracle does (the screen's
+// "(:uf_destino = 0 and ...)"); a text that is no number equals no number, as on the
+// embedded engine, instead of failing.
+#define VORNA_TEXT_EQUALS(b)                                                                       \
+    "CREATE OR REPLACE FUNCTION vorna_engine.text_equals(a text, b " b ") RETURNS boolean"        \
+    " LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN a OPERATOR(pg_catalog.~)"                     \
+    " '^\\s*[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?\\s*$'"                          \
+    " THEN a::numeric OPERATOR(pg_catalog.=) b::numeric ELSE false END $$",                       \
+        VORNA_OPERATOR("vorna_engine.= (LEFTARG = text, RIGHTARG = " b                            \
+                       ", FUNCTION = vorna_engine.text_equals)")
+    VORNA_TEXT_EQUALS("integer"),
+    VORNA_TEXT_EQUALS("bigint"),
+    VORNA_TEXT_EQUALS("numeric"),
+#undef VORNA_TEXT_EQUALS
+
 // Exact division (an operator needs a function of its exact operand types).
 #define VORNA_DIVIDE(a, b)                                                                         \
     "CREATE OR REPLACE FUNCTION vorna_engine.divide(x " a ", y " b ") RETURNS numeric"             \
