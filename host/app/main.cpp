@@ -88,17 +88,8 @@ void ensureServerDatabase(const std::string& uri, const host::HostSettings& sett
         return;
     }
     std::cerr << "vorna-host: criando o banco de dados do host no servidor ...\n";
-    switch (hostdb::createOnServer(*connection, options)) {
-    case hostdb::ServerCreation::Created:
+    if (hostdb::createOnServer(*connection, options) == hostdb::ServerCreation::Created)
         std::cout << "Banco de dados do host criado no servidor.\n";
-        break;
-    case hostdb::ServerCreation::CreatedWithoutRoutines:
-        std::cout << "Banco de dados do host criado no servidor, sem as rotinas armazenadas: "
-                     "este servidor ainda não as guarda.\n";
-        break;
-    case hostdb::ServerCreation::AlreadyCreated: // created by another host meanwhile
-        break;
-    }
 }
 
 int runModule(const host::HostOptions& options, const std::string& databasePath,

@@ -48,7 +48,7 @@ std::string dataDirectory() {
     return VORNA_HOST_DATA_SOURCE_DIR;
 }
 
-bool create(engine::Connection& connection, const CreateOptions& options) {
+void create(engine::Connection& connection, const CreateOptions& options) {
     if (options.rolePassword.empty())
         throw std::invalid_argument("The password of the role VORNA_USER is not configured.");
     const std::string folder =
@@ -65,10 +65,10 @@ bool create(engine::Connection& connection, const CreateOptions& options) {
     if (options.exampleRules)
         insertExampleRules(connection);
     createSequences(connection);
-    const bool routines = createStoredRoutines(connection);
+    createRoutines(connection);
+    createRuleResolver(connection);
     createRole(connection, options.rolePassword);
     transaction.commit();
-    return routines;
 }
 
 namespace {
@@ -211,8 +211,8 @@ ServerCreation createOnServer(engine::Connection& connection, const CreateOption
         throw std::runtime_error(
             "O banco de dados do servidor já contém parte das tabelas do host, mas não um banco "
             "do host completo; nada foi alterado. Use um banco de dados vazio.");
-    return create(connection, options) ? ServerCreation::Created
-                                       : ServerCreation::CreatedWithoutRoutines;
+    create(connection, options);
+    return ServerCreation::Created;
 }
 
 } // namespace vorna::hostdb

@@ -27,10 +27,9 @@ struct CreateOptions {
     std::string dataDirectory;
 };
 
-// Creates every object and row in an empty database, in one transaction. Returns false when
-// the engine keeps no stored routines yet (see createStoredRoutines): all else is created.
+// Creates every object and row in an empty database, in one transaction.
 // Throws engine::Error (or std::runtime_error for an unreadable reference file).
-bool create(engine::Connection& connection, const CreateOptions& options);
+void create(engine::Connection& connection, const CreateOptions& options);
 
 // Creates the database file `path` (which must not exist yet) and returns its connection.
 std::unique_ptr<engine::Connection> createFile(const std::string& path,
@@ -39,12 +38,7 @@ std::unique_ptr<engine::Connection> createFile(const std::string& path,
 // True when the database already holds the host schema.
 bool isCreated(engine::Connection& connection);
 
-enum class ServerCreation {
-    Created,
-    // Everything but the stored routines, which the server engine does not keep yet.
-    CreatedWithoutRoutines,
-    AlreadyCreated,
-};
+enum class ServerCreation { Created, AlreadyCreated };
 
 // Creates the host database in the server database of `connection`, in one transaction (the
 // server's DDL is transactional, so a failure leaves nothing). A server database that already

@@ -2,12 +2,9 @@
 // on the caller's connection with the arguments bound as :1, :2, ...
 #include "routines.h"
 
-#include "rule_resolver_routines.h"
-
 #include "platform/engine/catalog.h"
 
 #include <stdexcept>
-#include <string_view>
 
 namespace vorna::hostdb {
 namespace {
@@ -118,24 +115,6 @@ void createRoutines(engine::Connection& connection) {
     for (const RoutineDefinition& routine : kRoutines)
         engine::catalog::createRoutine(connection, routine.name, routine.kind, routine.paramCount,
                                        routine.body);
-}
-
-bool createStoredRoutines(engine::Connection& connection) {
-    createRuleResolverIndexes(connection);
-    try {
-        createRoutines(connection);
-    } catch (const engine::Error& error) {
-        // The server engine refuses every routine, the first one included, while it cannot keep
-        // them: nothing of this step was written then. As soon as it keeps them this path is
-        // never taken, and a server database gets its routines like a file does.
-        constexpr std::string_view kNotKept = "stored routines are not yet kept on the server";
-        if (connection.kind() != engine::EngineKind::Postgres ||
-            std::string_view(error.what()).find(kNotKept) == std::string_view::npos)
-            throw;
-        return false;
-    }
-    createRuleResolver(connection);
-    return true;
 }
 
 void createErrorTranslations(engine::Connection& connection) {

@@ -87,7 +87,7 @@ std::string ruleResolverBody(const std::string& tax) {
     return "SELECT COALESCE(" + steps + ") FROM DUAL";
 }
 
-void createRuleResolverIndexes(engine::Connection& connection) {
+void createRuleResolver(engine::Connection& connection) {
     // One index per shape of look-up, so that each level reads only the rules with its keys
     // (the listing's index on (NIVEL, UF_DESTINO) alone reads every rule of a state).
     const char* shapes[][2] = {{"UCA", "NIVEL, UF_DESTINO, ID_CLASSIFICACAO_FISCAL, ID_CNAE"},
@@ -100,15 +100,10 @@ void createRuleResolverIndexes(engine::Connection& connection) {
             connection.execute("CREATE INDEX IF NOT EXISTS VORNA_FIS.IX_PARAMETROS_" +
                                std::string(tax) + "_REGRA_" + suffix + " ON " + table + " (" +
                                columns + ")");
-    }
-}
-
-void createRuleResolver(engine::Connection& connection) {
-    createRuleResolverIndexes(connection);
-    for (const char* tax : {"IBS", "CBS"})
         engine::catalog::createRoutine(connection, std::string("VORNA_FIS.PKG_REGRAS.REGRA_") + tax,
                                        engine::catalog::RoutineKind::Function, 5,
                                        ruleResolverBody(tax));
+    }
 }
 
 } // namespace vorna::hostdb

@@ -11,8 +11,6 @@ namespace vorna::hostdb {
 // The body of the resolver of one tax ("IBS" or "CBS"), as stored in the database.
 std::string ruleResolverBody(const std::string& tax);
 
-// The indexes the resolver's look-ups use (idempotent).
-void createRuleResolverIndexes(engine::Connection& connection);
 // Stores both functions and the indexes their look-ups use (idempotent).
 void createRuleResolver(engine::Connection& connection);
 

@@ -1,5 +1,5 @@
 // vorna-host on a database server: --init creating the host database there once, the password
-// kept off the command line.
+// kept off the command line, the screen opened on the server.
 #include "support/server_host_database.h"
 
 #include <QCoreApplication>
@@ -96,6 +96,21 @@ TEST_F(VornaHostOnServer, ImportOnAServerIsRefusedWithAReason) {
     const Result result = run({"--db", uri, "--import", folder.filePath("x.json")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains("servidor")) << result.err.toStdString();
+}
+
+TEST_F(VornaHostOnServer, ScreenOpensOnTheServer) {
+    const QString png = folder.filePath("tela.png");
+    const Result result = run({"--db", uri, "--screenshot", png});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), 300);
+    // The module worked on the host's session: it read and deleted the hand-over rows.
+    auto connection = engine::Connection::openServer(uri.toStdString());
+    EXPECT_EQ(connection->queryValue("select count(*) from vorna.vorna_session "
+                                     "where name like '*BDE*%'")
+                  .toInt(),
+              0);
 }
 
 } // namespace

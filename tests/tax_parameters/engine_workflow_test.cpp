@@ -216,6 +216,12 @@ TEST_P(ServerTwoUsers, SaveGivesUpAfterTheWaitAndKeepsTheEdit) {
     click("Btn_GravarIBS");
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains("locked")) << errors.first().toStdString();
+    // The Portuguese text the error dialog shows for it.
+    EXPECT_EQ(host().queryValue("select vorna.pkg_erro.mensagem_erro(:1) from dual",
+                                {{"1", errors.first().toStdString()}})
+                  .toText(),
+              "O banco de dados está bloqueado por outro usuário. Aguarde alguns instantes e "
+              "tente novamente.");
     EXPECT_FALSE(database->inTransaction());
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Edit);
     EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_MUNICIPIO").asFloat(), 3.25);
