@@ -6,6 +6,7 @@
 #include "pg_routines.h"
 #include "pg_server_objects.h"
 #include "session.h"
+#include "statement_handle.h"
 
 #include <sqlite3.h>
 
@@ -24,15 +25,11 @@ void exec(Connection& c, const char* sql) {
 
 // The catalog is the engine's own, so it is written in SQLite's dialect directly.
 void run(Connection& c, const char* sql, std::initializer_list<Value> values) {
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(c.handle(), sql, -1, &st, nullptr);
-    if (rc != SQLITE_OK)
-        throwSqliteError(c.handle(), rc);
+    StatementHandle st = prepareStatement(c.handle(), sql);
     int i = 1;
     for (const Value& v : values)
-        bindValue(st, i++, v);
-    rc = sqlite3_step(st);
-    sqlite3_finalize(st);
+        bindValue(st.get(), i++, v);
+    const int rc = sqlite3_step(st.get());
     if (rc != SQLITE_DONE)
         throwSqliteError(c.handle(), rc);
 }

@@ -3,6 +3,7 @@
 #include "arithmetic.h"
 #include "session.h"
 #include "sqlite_values.h"
+#include "statement_handle.h"
 
 #include <QString>
 
@@ -187,26 +188,28 @@ template <bool Left, bool Right> void trim(sqlite3_context* ctx, int, sqlite3_va
 void user(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, session(ctx)->user); }
 
 void sysdate(sqlite3_context* ctx, int, sqlite3_value**) {
-    resultText(ctx, session(ctx)->sysdate().toText());
+    try {
+        resultText(ctx, session(ctx)->sysdate().toText());
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
 }
 
 // Why a sequence row gave no next number: it is missing, or its next step would leave the
-// whole numbers (SQLite would turn the sum into an inexact real) or not move at all.
+// whole numbers (SQLite would turn the sum into an inexact real) or not move at all. Reading
+// the row can fail too: then that failure is the reason.
 std::string noNextNumber(sqlite3* db, const std::string& name) {
-    sqlite3_stmt* st = nullptr;
-    std::int64_t increment = 0;
-    bool found = false;
-    if (sqlite3_prepare_v2(db, "SELECT INCREMENT_BY FROM VORNA_ENGINE_SEQUENCE WHERE NAME = ?1", -1,
-                           &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            found = true;
-            increment = sqlite3_column_int64(st, 0);
-        }
-    }
-    sqlite3_finalize(st);
-    if (!found)
+    StatementHandle st;
+    if (tryPrepareStatement(db, "SELECT INCREMENT_BY FROM VORNA_ENGINE_SEQUENCE WHERE NAME = ?1",
+                            st) != SQLITE_OK)
+        return sqlite3_errmsg(db);
+    sqlite3_bind_text(st.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_DONE)
         return "sequence " + name + " does not exist";
+    if (rc != SQLITE_ROW)
+        return sqlite3_errmsg(db);
+    const std::int64_t increment = sqlite3_column_int64(st.get(), 0);
     if (increment == 0)
         return "ORA-04002: INCREMENT deve ser um inteiro diferente de zero (sequência " + name +
                ")";
@@ -224,23 +227,23 @@ void sequenceValue(sqlite3_context* ctx, sqlite3_value** argv, bool next) {
                              "INCREMENT_BY WHERE NAME = ?1 AND INCREMENT_BY <> 0 AND "
                              "typeof(LAST_VALUE + INCREMENT_BY) = 'integer' RETURNING LAST_VALUE"
                            : "SELECT LAST_VALUE FROM VORNA_ENGINE_SEQUENCE WHERE NAME = ?1";
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_result_error(ctx, ("sequence " + name + " does not exist").c_str(), -1);
+    StatementHandle st;
+    int rc = tryPrepareStatement(db, sql, st);
+    if (rc != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        sqlite3_result_error_code(ctx, rc);
         return;
     }
-    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    int rc = sqlite3_step(st);
+    sqlite3_bind_text(st.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    rc = sqlite3_step(st.get());
     const bool found = rc == SQLITE_ROW;
-    const std::int64_t value = found ? sqlite3_column_int64(st, 0) : 0;
+    const std::int64_t value = found ? sqlite3_column_int64(st.get(), 0) : 0;
     // The advance is only done once the statement has ended (outside a transaction that is
     // also its commit): a number whose advance failed must never be handed out.
     while (rc == SQLITE_ROW)
-        rc = sqlite3_step(st);
+        rc = sqlite3_step(st.get());
     if (rc == SQLITE_DONE)
-        rc = sqlite3_finalize(st);
-    else
-        sqlite3_finalize(st);
+        rc = sqlite3_finalize(st.release()); // a failed commit of the advance shows here
     if (rc != SQLITE_OK && rc != SQLITE_DONE) {
         sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
         sqlite3_result_error_code(ctx, rc);

@@ -28,11 +28,6 @@ Program::Program(std::string text, Translation translation)
       writesWhileReading(this->translation.kind == Translation::Kind::Sql &&
                          this->translation.sql.find("VORNA_NEXTVAL") != std::string::npos) {}
 
-Program::~Program() {
-    if (cached)
-        sqlite3_finalize(cached);
-}
-
 void throwSqliteError(sqlite3* db, int rc) {
     throw Error(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc & 0xff);
 }
@@ -109,16 +104,12 @@ std::shared_ptr<Program> Session::program(std::string_view oracleText) {
 }
 
 void Session::forgetPrograms() {
-    sqlite3_finalize(sysdateOffset_);
-    sysdateOffset_ = nullptr;
-    sqlite3_finalize(routineBody_);
-    routineBody_ = nullptr;
+    sysdateOffset_.reset();
+    routineBody_.reset();
     functionPrograms_.clear();
     for (auto& [text, p] : programs_)
-        if (p->cached && !p->inUse) {
-            sqlite3_finalize(p->cached);
-            p->cached = nullptr;
-        }
+        if (!p->inUse)
+            p->cached.reset(); // one in use goes with its last statement
     programs_.clear();
 }
 
@@ -129,21 +120,25 @@ bool Session::isRoutine(const std::string& upperName) {
 }
 
 void Session::reloadRoutines() {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT NAME, KIND, PARAM_COUNT FROM VORNA_ENGINE_ROUTINE", -1, &st,
-                           nullptr) != SQLITE_OK) {
-        routinesLoaded_ = false; // no catalog yet
-        return;
-    }
+    routinesLoaded_ = false;
+    StatementHandle st;
+    const int prepared =
+        tryPrepareStatement(db_, "SELECT NAME, KIND, PARAM_COUNT FROM VORNA_ENGINE_ROUTINE", st);
+    if (prepared == SQLITE_ERROR)
+        return; // no catalog yet
+    if (prepared != SQLITE_OK)
+        throwSqliteError(db_, prepared);
     std::set<std::string> names;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        const std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        const std::string kind = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
         if (kind == "FUNCTION" && !routines_.count(name))
-            registerRoutineFunction(db_, this, name.c_str(), sqlite3_column_int(st, 2));
+            registerRoutineFunction(db_, this, name.c_str(), sqlite3_column_int(st.get(), 2));
         names.insert(std::move(name));
     }
-    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throwSqliteError(db_, rc); // a half-read list would make routine calls unknown names
     routines_ = std::move(names);
     routinesLoaded_ = true;
 }
@@ -151,15 +146,20 @@ void Session::reloadRoutines() {
 DateTime Session::sysdate() {
     std::int64_t offset = 0;
     // Without the catalog yet there is no offset; preparing is tried again next time.
-    if (!sysdateOffset_)
-        sqlite3_prepare_v2(db_,
-                           "SELECT VALUE FROM VORNA_ENGINE_SETTING WHERE NAME = "
-                           "'SYSDATE_OFFSET_SECONDS'",
-                           -1, &sysdateOffset_, nullptr);
+    if (!sysdateOffset_) {
+        const int rc = tryPrepareStatement(
+            db_, "SELECT VALUE FROM VORNA_ENGINE_SETTING WHERE NAME = 'SYSDATE_OFFSET_SECONDS'",
+            sysdateOffset_);
+        if (rc != SQLITE_OK && rc != SQLITE_ERROR)
+            throwSqliteError(db_, rc);
+    }
     if (sysdateOffset_) {
-        if (sqlite3_step(sysdateOffset_) == SQLITE_ROW)
-            offset = sqlite3_column_int64(sysdateOffset_, 0);
-        sqlite3_reset(sysdateOffset_);
+        const int rc = sqlite3_step(sysdateOffset_.get());
+        if (rc == SQLITE_ROW)
+            offset = sqlite3_column_int64(sysdateOffset_.get(), 0);
+        sqlite3_reset(sysdateOffset_.get());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throwSqliteError(db_, rc); // a clock silently unshifted would date rows wrongly
     }
     return DateTime::fromSecondsSinceEpoch(DateTime::nowLocal().secondsSinceEpoch() + offset);
 }
@@ -193,30 +193,31 @@ void bindArgs(Statement& st, const std::vector<Value>& args) {
 } // namespace
 
 std::shared_ptr<Program> Session::functionProgram(const std::string& upperName) {
-    if (!routineBody_ &&
-        sqlite3_prepare_v2(db_, "SELECT BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", -1,
-                           &routineBody_, nullptr) != SQLITE_OK) {
-        routineBody_ = nullptr; // no catalog yet
-        return nullptr;
+    if (!routineBody_) {
+        const int prepared = tryPrepareStatement(
+            db_, "SELECT BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", routineBody_);
+        if (prepared == SQLITE_ERROR)
+            return nullptr; // no catalog yet
+        if (prepared != SQLITE_OK)
+            throwSqliteError(db_, prepared);
     }
+    sqlite3_stmt* const st = routineBody_.get();
     struct Reset {
         sqlite3_stmt* st;
         ~Reset() {
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
         }
-    } reset{routineBody_};
-    sqlite3_bind_text(routineBody_, 1, upperName.data(), static_cast<int>(upperName.size()),
-                      SQLITE_STATIC);
-    const int rc = sqlite3_step(routineBody_);
+    } reset{st};
+    sqlite3_bind_text(st, 1, upperName.data(), static_cast<int>(upperName.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) {
         if (rc != SQLITE_DONE)
             throwSqliteError(db_, rc);
         return nullptr;
     }
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(routineBody_, 0));
-    const std::string_view body(text ? text : "",
-                                static_cast<size_t>(sqlite3_column_bytes(routineBody_, 0)));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string_view body(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, 0)));
     if (body.empty())
         return nullptr;
     std::shared_ptr<Program>& known = functionPrograms_[upperName];

@@ -3,6 +3,7 @@
 // dropped when SQLite closes the handle.
 #pragma once
 
+#include "statement_handle.h"
 #include "translator.h"
 #include "value.h"
 
@@ -22,13 +23,12 @@ namespace vorna::engine {
 class Program {
 public:
     Program(std::string text, Translation translation);
-    ~Program();
     const std::string oracleText;
     const Translation translation;
     // Writes from inside a query (a sequence's NEXTVAL): run in a transaction of its own, taken
     // before the first row, so that it waits for another writer and its commit is checked.
     const bool writesWhileReading;
-    sqlite3_stmt* cached = nullptr;
+    StatementHandle cached;
     bool inUse = false;
 };
 
@@ -70,9 +70,9 @@ public:
 
 private:
     sqlite3* db_;
-    sqlite3_stmt* sysdateOffset_ = nullptr; // read once per statement execution: kept prepared
+    StatementHandle sysdateOffset_; // read once per statement execution: kept prepared
     std::unordered_map<std::string, std::shared_ptr<Program>> programs_;
-    sqlite3_stmt* routineBody_ = nullptr; // kept prepared like sysdateOffset_
+    StatementHandle routineBody_; // kept prepared like sysdateOffset_
     std::unordered_map<std::string, std::shared_ptr<Program>> functionPrograms_; // by name
     std::set<std::string> routines_;
     bool routinesLoaded_ = false;

@@ -4,6 +4,7 @@
 #include "password_hash.h"
 #include "session.h"
 #include "sqlite_values.h"
+#include "statement_handle.h"
 
 #include <sqlite3.h>
 
@@ -56,17 +57,18 @@ ValueType valueTypeOf(ColumnKind k) {
 // never appears in any message.
 void setRole(Session* s, const Translation& t) {
     sqlite3* db = s->db();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT SALT, PASSWORD_HASH FROM VORNA_ENGINE_ROLE WHERE NAME = ?1",
-                           -1, &st, nullptr) != SQLITE_OK)
-        throw Error("role " + t.role + " does not exist");
-    sqlite3_bind_text(st, 1, t.role.c_str(), -1, SQLITE_TRANSIENT);
+    StatementHandle st =
+        prepareStatement(db, "SELECT SALT, PASSWORD_HASH FROM VORNA_ENGINE_ROLE WHERE NAME = ?1");
+    sqlite3_bind_text(st.get(), 1, t.role.c_str(), -1, SQLITE_TRANSIENT);
     std::string salt, hash;
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        salt = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        hash = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    const int rc = sqlite3_step(st.get());
+    if (rc == SQLITE_ROW) {
+        salt = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0));
+        hash = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1));
+    } else if (rc != SQLITE_DONE) {
+        throwSqliteError(db, rc);
     }
-    sqlite3_finalize(st);
+    st.reset();
     if (hash.empty())
         throw Error("role " + t.role + " does not exist");
     if (passwordHash(salt, t.password) != hash)
@@ -129,8 +131,8 @@ private:
 struct SqliteStatement::State {
     Session* session = nullptr;
     std::shared_ptr<Program> program;
-    sqlite3_stmt* stmt = nullptr;
-    bool ownsStmt = false;
+    sqlite3_stmt* stmt = nullptr; // the program's cached statement, or `own`
+    StatementHandle own;          // when the cached one was in use elsewhere
     bool started = false;
     bool done = false;
     bool ownsTransaction = false; // begun by this statement, ended when it ends
@@ -173,8 +175,8 @@ struct SqliteStatement::State {
     void release() {
         if (!stmt)
             return;
-        if (ownsStmt) {
-            sqlite3_finalize(stmt);
+        if (own) {
+            own.reset();
         } else {
             sqlite3_reset(stmt);
             sqlite3_clear_bindings(stmt);
@@ -189,23 +191,18 @@ struct SqliteStatement::State {
         if (tr().kind != Translation::Kind::Sql)
             return;
         if (program->cached && !program->inUse) {
-            stmt = program->cached;
+            stmt = program->cached.get();
             program->inUse = true;
-            ownsStmt = false;
             return;
         }
-        sqlite3_stmt* st = nullptr;
-        const int rc = sqlite3_prepare_v2(session->db(), tr().sql.c_str(), -1, &st, nullptr);
-        if (rc != SQLITE_OK)
-            throwSqliteError(session->db(), rc);
+        StatementHandle st = prepareStatement(session->db(), tr().sql.c_str());
+        stmt = st.get();
         if (!program->cached) {
-            program->cached = st;
+            program->cached = std::move(st);
             program->inUse = true;
-            ownsStmt = false;
         } else {
-            ownsStmt = true;
+            own = std::move(st);
         }
-        stmt = st;
     }
 
     int index(std::string_view name) const {
@@ -215,19 +212,18 @@ struct SqliteStatement::State {
 
     // The procedure's body; throws when the name is no procedure.
     std::string procedureBody(const std::string& name) const {
-        sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(session->db(),
-                           "SELECT KIND, BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1", -1, &q,
-                           nullptr);
+        sqlite3* db = session->db();
+        StatementHandle q =
+            prepareStatement(db, "SELECT KIND, BODY FROM VORNA_ENGINE_ROUTINE WHERE NAME = ?1");
         std::string kind, body;
-        if (q) {
-            sqlite3_bind_text(q, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(q) == SQLITE_ROW) {
-                kind = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
-                const unsigned char* b = sqlite3_column_text(q, 1);
-                body = b ? reinterpret_cast<const char*>(b) : "";
-            }
-            sqlite3_finalize(q);
+        sqlite3_bind_text(q.get(), 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(q.get());
+        if (rc == SQLITE_ROW) {
+            kind = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+            const unsigned char* b = sqlite3_column_text(q.get(), 1);
+            body = b ? reinterpret_cast<const char*>(b) : "";
+        } else if (rc != SQLITE_DONE) {
+            throwSqliteError(db, rc);
         }
         if (kind.empty())
             throw Error("procedure " + name + " does not exist");
@@ -283,32 +279,29 @@ struct SqliteStatement::State {
         case Translation::Kind::Block: runBlock(); break;
         case Translation::Kind::SetRole: setRole(session, t); break;
         case Translation::Kind::CreateSequence: {
-            sqlite3_stmt* q = nullptr;
-            int rc = sqlite3_prepare_v2(session->db(),
-                                        "INSERT INTO VORNA_ENGINE_SEQUENCE(NAME, LAST_VALUE, "
-                                        "INCREMENT_BY) VALUES (?1, ?2, ?3)",
-                                        -1, &q, nullptr);
-            if (rc != SQLITE_OK)
-                throwSqliteError(session->db(), rc);
+            sqlite3* db = session->db();
+            StatementHandle q =
+                prepareStatement(db, "INSERT INTO VORNA_ENGINE_SEQUENCE(NAME, "
+                                     "LAST_VALUE, INCREMENT_BY) VALUES (?1, ?2, ?3)");
             if (t.incrementBy == 0) {
-                sqlite3_finalize(q);
                 throw Error("ORA-04002: INCREMENT deve ser um inteiro diferente de zero em: " +
                             program->oracleText);
             }
             std::int64_t last = 0; // the value before the first, kept until NEXTVAL
             if (__builtin_sub_overflow(t.startWith, t.incrementBy, &last)) {
-                sqlite3_finalize(q);
                 throw Error("CREATE SEQUENCE: START WITH " + std::to_string(t.startWith) +
                             " INCREMENT BY " + std::to_string(t.incrementBy) +
                             " leaves no room for the first number in: " + program->oracleText);
             }
-            sqlite3_bind_text(q, 1, t.sequence.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(q, 2, last);
-            sqlite3_bind_int64(q, 3, t.incrementBy);
-            rc = sqlite3_step(q);
-            sqlite3_finalize(q);
+            sqlite3_bind_text(q.get(), 1, t.sequence.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(q.get(), 2, last);
+            sqlite3_bind_int64(q.get(), 3, t.incrementBy);
+            const int rc = sqlite3_step(q.get());
+            // Only the taken name is "already exists"; any other failure is told as it is.
+            if (rc == SQLITE_CONSTRAINT)
+                throw Error("sequence " + t.sequence + " already exists", rc);
             if (rc != SQLITE_DONE)
-                throw Error("sequence " + t.sequence + " already exists");
+                throwSqliteError(db, rc);
             break;
         }
         default: break;

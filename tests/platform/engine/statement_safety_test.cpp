@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -103,6 +104,49 @@ TEST_F(StatementSafety, NextvalBehindAHeldLockFailsWithTheLocksMessage) {
     EXPECT_FALSE(db->inTransaction());
     holder->rollback();
     EXPECT_EQ(db->queryValue("select vorna.sq_t.nextval from dual").toText(), "1");
+}
+
+// Each failure tells its own cause: only a taken name reads "already exists", and a statement
+// of the engine's catalog that cannot even be prepared says why instead of "does not exist".
+TEST_F(StatementSafety, FailuresTellTheEnginesOwnCause) {
+    catalog::createRole(*db, "VORNA_USER", "s3cret-Pw");
+    auto holder = Connection::open(path);
+    holder->begin();
+    holder->execute("insert into vorna.t (id, nome) values (1, 'x')");
+    db->setBusyTimeoutMs(200);
+    auto readOnly = Connection::openReadOnly(path);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a sequence created behind another writer's lock",
+         [&] { db->execute("CREATE SEQUENCE VORNA.SQ_NOVA START WITH 1"); }, "database is locked"},
+        {"a sequence created on a read-only connection",
+         [&] { readOnly->execute("CREATE SEQUENCE VORNA.SQ_NOVA START WITH 1"); },
+         "attempt to write a readonly database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.run();
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    holder->rollback();
+    EXPECT_EQ(errorOf("CREATE SEQUENCE VORNA.SQ_T START WITH 1"),
+              "sequence VORNA.SQ_T already exists");
+    // Without the roles' catalog table the role is not "missing": the table is.
+    db->execute("DROP TABLE VORNA_ENGINE_ROLE");
+    const std::string role = errorOf("SET ROLE VORNA_USER IDENTIFIED BY \"s3cret-Pw\"");
+    EXPECT_NE(role.find("VORNA_ENGINE_ROLE"), std::string::npos) << role;
+    EXPECT_EQ(role.find("does not exist"), std::string::npos) << role;
+    // The failures left nothing half done: the sequence can still be created.
+    db->execute("CREATE SEQUENCE VORNA.SQ_NOVA START WITH 7");
+    EXPECT_EQ(db->queryValue("select vorna.sq_nova.nextval from dual").toInt(), 7);
 }
 
 TEST_F(StatementSafety, NextvalReadStoppedEarlyStillCountsOnce) {
