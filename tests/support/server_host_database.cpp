@@ -4,6 +4,8 @@
 
 #include "db/host_database.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -24,11 +26,13 @@ void onServer(const std::string& statement) {
     admin->execute(statement);
 }
 
-// The template databases of this binary, dropped when it ends.
-struct Templates {
+// The template databases of this binary, dropped when the test run ends. The drop runs from the
+// run's tear-down, not from a static destructor: by then the engine's own statics may be gone.
+struct Templates : ::testing::Environment {
     std::map<std::pair<HostData, bool>, std::string> names;
     std::mutex guard;
-    ~Templates() {
+    void TearDown() override {
+        std::lock_guard lock(guard);
         for (const auto& [key, name] : names) {
             try {
                 onServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
@@ -36,11 +40,22 @@ struct Templates {
                 // The cluster goes at the end of the run anyway.
             }
         }
+        names.clear();
     }
 };
 
+Templates& runTemplates() {
+    // gtest owns the environment and calls its TearDown after the last test.
+    static Templates* const templates = [] {
+        auto* environment = new Templates;
+        ::testing::AddGlobalTestEnvironment(environment);
+        return environment;
+    }();
+    return *templates;
+}
+
 const std::string& templateDatabase(const TempDatabaseOptions& options) {
-    static Templates templates;
+    Templates& templates = runTemplates();
     std::lock_guard lock(templates.guard);
     const auto key = std::make_pair(options.data, options.exampleRules);
     if (auto found = templates.names.find(key); found != templates.names.end())
