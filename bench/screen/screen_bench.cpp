@@ -128,9 +128,9 @@ void Save_Engine(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         form.ibsPage->grid()->setFocusedRow(0);
-        form.ibsPage->modifica();
+        form.ibsPage->editRule();
         form.Qr_IBS->fieldByName("ALIQUOTA_MUNICIPIO").setAsFloat(++i % 2 ? 0.05 : 0.0);
-        form.ibsPage->grava();
+        form.ibsPage->saveRule();
         form.ibsPage->grid()->viewport()->repaint();
     }
     state.counters["rows_read"] = form.Qr_IBS->fetchedCount();
@@ -243,7 +243,7 @@ void SelectAll_Engine(benchmark::State& state) {
     }
     state.counters["rows_per_second"] = benchmark::Counter(
         static_cast<double>(rows) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["marked"] = form.contaMarcados();
+    state.counters["marked"] = form.countMarked();
     form.PgC_ParametrosChange(); // the marks go
 }
 
@@ -387,7 +387,7 @@ void Copy1000_Engine(benchmark::State& state) {
         markSources(*form);
         state.ResumeTiming();
         // What the command does between the dialog's acceptance and the re-read.
-        const auto keys = form->ibsPage->chavesMarcadas();
+        const auto keys = form->ibsPage->markedKeys();
         form->Qr_IBS->disableControls();
         const auto result =
             tax::copiaRegras(tax::ibs(), toAcre,

@@ -6,6 +6,7 @@
 #include "platform/ui/handler_failure.h"
 #include "platform/ui/module_application.h"
 #include "platform/ui/window_placement.h"
+#include "session/database_alias.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -122,7 +123,7 @@ void TF_Erro::Translate(QObject* sender, const std::exception& error) {
     sMensagemTecnica = message;
     {
         dataset::Query query(this);
-        query.setDatabaseName(QStringLiteral("Data_Base"));
+        query.setDatabaseName(session::databaseAlias());
         query.setSql(QStringLiteral("select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual"));
         query.setParam(QStringLiteral("1"), engine::Value(message.toStdString()));
         query.open();

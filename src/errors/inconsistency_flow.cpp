@@ -4,6 +4,7 @@
 #include "forms/global_form5.h"
 #include "platform/dataset/query.h"
 #include "platform/ui/module_application.h"
+#include "session/database_alias.h"
 
 #include <exception>
 
@@ -13,7 +14,7 @@ namespace {
 
 void runOnSharedConnection(const QString& statement) {
     dataset::Query query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setDatabaseName(session::databaseAlias());
     query.setSql(statement);
     query.execSql();
 }

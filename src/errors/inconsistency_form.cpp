@@ -7,6 +7,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/module_application.h"
 #include "platform/ui/width_scale.h"
+#include "session/database_alias.h"
 #include "session/date_format.h"
 #include "session/helper_routines.h"
 
@@ -46,7 +47,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     Q_Inconsistencia = new dataset::Query(this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
-    Q_Inconsistencia->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_Inconsistencia->setDatabaseName(session::databaseAlias());
     Q_Inconsistencia->setSql(kStatement);
     DS_Inconsistencia = new dataset::DataSource(this);
     DS_Inconsistencia->setObjectName(QStringLiteral("DS_Inconsistencia"));

@@ -4,6 +4,7 @@
 #include "forms/statement_order.h"
 #include "platform/dataset/query.h"
 #include "platform/ui/module_application.h"
+#include "platform/ui/wait_cursor.h"
 
 #include <QApplication>
 #include <QPrintDialog>
@@ -12,18 +13,6 @@
 #include <stdexcept>
 
 namespace vorna::forms {
-
-namespace {
-
-// The hourglass for the whole application, restored on every path.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Single_Form5(parent) {
     setObjectName(QStringLiteral("F_Consult_Form5"));
@@ -58,7 +47,7 @@ void TF_Consult_Form5::B_LocalizaClick() {
 }
 
 void TF_Consult_Form5::CliqueTitulo(const TColumn& column) {
-    WaitCursor hourglass;
+    ui::WaitCursor hourglass;
     const QString fieldName = column.fieldName();
     dataset::Query* query = column.grid() ? column.grid()->dataSet() : nullptr;
     if (!query)

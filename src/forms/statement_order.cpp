@@ -1,6 +1,6 @@
 #include "forms/statement_order.h"
 
-#include "search/search_statement.h"
+#include "platform/statement_text/search_statement.h"
 
 namespace vorna::forms {
 

@@ -1,6 +1,6 @@
 #include "search/ordena_grid_text.h"
 
-#include "search/search_statement.h"
+#include "platform/statement_text/search_statement.h"
 
 namespace vorna::search {
 

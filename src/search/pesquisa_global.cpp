@@ -1,13 +1,14 @@
 #include "search/pesquisa_global.h"
 
 #include "platform/dataset/exceptions.h"
+#include "platform/dataset/guards.h"
 #include "platform/dataset/query.h"
+#include "platform/statement_text/search_statement.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/wait_cursor.h"
 #include "search/ordena_grid_text.h"
 #include "search/search_grid.h"
 #include "search/search_grid_model.h"
-#include "search/search_statement.h"
-#include "search/wait_cursor.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -152,7 +153,7 @@ void TF_PesquisaGlobal::showEvent(QShowEvent* event) {
 }
 
 engine::Value TF_PesquisaGlobal::Open() {
-    const QueryCloser closeAtEnd(query_);
+    const dataset::QueryCloser closeAtEnd(*query_);
 
     if (exec() != QDialog::Accepted)
         return {};
@@ -181,7 +182,7 @@ void TF_PesquisaGlobal::OrdenaGrid(SearchGrid* grid, int column) {
 
 void TF_PesquisaGlobal::OrdenaGrid(dataset::Query& query, const QString& fieldName,
                                    QWidget* window) {
-    WaitCursor wait;
+    ui::WaitCursor wait;
     const QStringList previous = query.sql();
     const QString statement = statementText(previous);
 

@@ -1,6 +1,7 @@
 #include "search/pesquisa_global5_report.h"
 
 #include "platform/dataset/exceptions.h"
+#include "platform/dataset/guards.h"
 #include "platform/dataset/query.h"
 #include "platform/dataset/update_sql.h"
 #include "platform/ui/messages.h"
@@ -304,6 +305,7 @@ void TF_PesquisaGlobal5Report::acceptedTexts(QStringList& texts) {
 }
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
+    const dataset::QueryCloser closeAtEnd(*query_);
     std::optional<QStringList> result;
     try {
         prepareUse();
@@ -313,10 +315,6 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
         }
     } catch (...) {
         // Swallowed: a report filter that cannot be offered simply returns nothing.
-    }
-    try {
-        query_->close();
-    } catch (...) {
     }
     parametrosPesquisa = TParametrosPesquisa();
     return result;

@@ -5,6 +5,7 @@
 #include "platform/ui/module_application.h"
 #include "platform/ui/window_placement.h"
 #include "search/search_grid.h"
+#include "session/database_alias.h"
 
 #include <QAction>
 #include <QFrame>
@@ -26,13 +27,6 @@ bool runGuarded(const std::function<void()>& command) {
     return completed;
 }
 
-QueryCloser::~QueryCloser() {
-    try {
-        query_->close();
-    } catch (...) { // a destructor must not throw; closing only drops the rows read
-    }
-}
-
 SearchDialogBase::SearchDialogBase(const QString& objectName, const QString& gridName,
                                    const QString& searchActionCaption, QWidget* parent)
     : QDialog(parent) {
@@ -42,7 +36,7 @@ SearchDialogBase::SearchDialogBase(const QString& objectName, const QString& gri
 
     query_ = new dataset::Query(this);
     query_->setObjectName(QStringLiteral("Query"));
-    query_->setDatabaseName(QStringLiteral("Data_Base"));
+    query_->setDatabaseName(session::databaseAlias());
 
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);

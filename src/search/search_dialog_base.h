@@ -23,18 +23,6 @@ namespace vorna::search {
 
 class SearchGrid;
 
-// Closes a query when the scope ends, whatever happened (a dialog's query is closed between uses).
-class QueryCloser {
-public:
-    explicit QueryCloser(dataset::Query* query) : query_(query) {}
-    ~QueryCloser();
-    QueryCloser(const QueryCloser&) = delete;
-    QueryCloser& operator=(const QueryCloser&) = delete;
-
-private:
-    dataset::Query* query_;
-};
-
 class SearchDialogBase : public QDialog {
     Q_OBJECT
 public:

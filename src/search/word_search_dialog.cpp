@@ -1,10 +1,11 @@
 #include "search/word_search_dialog.h"
 
 #include "platform/dataset/exceptions.h"
+#include "platform/dataset/guards.h"
 #include "platform/dataset/query.h"
+#include "platform/ui/wait_cursor.h"
 #include "search/search_grid.h"
 #include "search/search_grid_model.h"
-#include "search/wait_cursor.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -143,7 +144,7 @@ void WordSearchDialog::search() {
         return;
     QStringList lines = statementForSearch();
     {
-        WaitCursor wait;
+        ui::WaitCursor wait;
         replaceWhereLine(lines, searchWhereLine(caseMode(), comboBox1_->currentText(),
                                                 comboBox2_->currentText(), wordSearch_->text()));
         completeSearchStatement(lines);
@@ -170,7 +171,7 @@ void WordSearchDialog::sortByColumn(int column) {
     const int field = grid_->gridModel()->fieldIndex(column);
     if (field < 0)
         return;
-    WaitCursor wait;
+    ui::WaitCursor wait;
     QStringList lines = query_->sql();
     replaceOrderBy(lines, query_->field(field).fieldName());
     reopen(lines);
@@ -190,7 +191,7 @@ void WordSearchDialog::applyColumnVisibility() {
 engine::Value WordSearchDialog::openList(const QString& sql, int resultField, int defaultField,
                                          int defaultOperator, pgStyle style,
                                          const QString& orderField) {
-    const QueryCloser closeAtEnd(query_);
+    const dataset::QueryCloser closeAtEnd(*query_);
 
     query_->close();
     query_->setSql(wrappedStatement(sql, orderField));

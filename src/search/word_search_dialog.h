@@ -4,8 +4,8 @@
 // variants differ only by the data in WordSearchVariant.
 #pragma once
 
+#include "platform/statement_text/search_statement.h"
 #include "search/search_dialog_base.h"
-#include "search/search_statement.h"
 
 #include <QSize>
 #include <QStringList>

@@ -5,6 +5,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/module_application.h"
 #include "session/connection_settings.h"
+#include "session/database_alias.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,8 +23,6 @@ QString& translationFolder() { // empty: the executable's folder
     static QString folder;
     return folder;
 }
-
-QString alias() { return QStringLiteral("Data_Base"); }
 
 // The role password goes into the statement as a quoted identifier, so that no character of
 // it can change the statement.
@@ -63,7 +62,7 @@ TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner) {
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
     Database1 = new dataset::Database(this);
     Database1->setObjectName(QStringLiteral("Database1"));
-    Database1->setDatabaseName(alias());
+    Database1->setDatabaseName(databaseAlias());
     cxLocalizer = new ui::Localizer(this);
     cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));
 
@@ -109,7 +108,7 @@ void TDataModule_Library::Database1AfterConnect(dataset::Database& sender) {
     if (!settingsRefusal_.isEmpty())
         throw engine::Error(settingsRefusal_.toStdString());
     dataset::Query query;
-    query.setDatabaseName(alias());
+    query.setDatabaseName(databaseAlias());
     query.setSql(QStringLiteral("SET ROLE VORNA_USER IDENTIFIED BY ") +
                  quotedIdentifier(rolePassword_));
     try {
@@ -128,7 +127,7 @@ void TDataModule_Library::Database1AfterConnect(dataset::Database& sender) {
 
 void TDataModule_Library::SetEmpresa(double codigo) {
     dataset::Query query;
-    query.setDatabaseName(alias());
+    query.setDatabaseName(databaseAlias());
     query.setSql(QStringLiteral("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;"));
     query.setParam(QStringLiteral("empresa"), codigo);
     query.execSql();
@@ -136,7 +135,7 @@ void TDataModule_Library::SetEmpresa(double codigo) {
 
 QString TDataModule_Library::LeParametrosSessao() {
     dataset::Query query;
-    query.setDatabaseName(alias());
+    query.setDatabaseName(databaseAlias());
     query.setSql(QStringLiteral(
         "select * from vorna.vorna_session where name like '*BDE*%' order by n_value"));
     query.open();

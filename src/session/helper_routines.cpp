@@ -2,6 +2,7 @@
 
 #include "platform/dataset/query.h"
 #include "platform/engine/error.h"
+#include "session/database_alias.h"
 
 #include <stdexcept>
 
@@ -9,13 +10,11 @@ namespace vorna::session {
 
 namespace {
 
-const QString kAlias = QStringLiteral("Data_Base");
-
 // A fresh query on the shared connection, freed when the routine returns.
 struct OneValueQuery {
     dataset::Query query;
     explicit OneValueQuery(const QString& statement) {
-        query.setDatabaseName(kAlias);
+        query.setDatabaseName(databaseAlias());
         query.setSql(statement);
     }
 };
@@ -86,7 +85,7 @@ engine::Value BuscaValorCampo(const QString& tabela, const QString& campo,
                               const QString& campoChave, const QString& condicao,
                               const engine::Value& valorChave) {
     dataset::Query query;
-    query.setDatabaseName(kAlias);
+    query.setDatabaseName(databaseAlias());
     QStringList lines{QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela +
                       QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1")};
     if (!condicao.isEmpty())

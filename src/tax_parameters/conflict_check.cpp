@@ -1,6 +1,7 @@
 #include "tax_parameters/conflict_check.h"
 
 #include "platform/dataset/query.h"
+#include "session/database_alias.h"
 #include "session/helper_routines.h"
 
 #include <memory>
@@ -28,7 +29,7 @@ ConflictCandidate candidateFromRow(const TaxDescription& tax, dataset::Query& ro
 bool regraEmConflito(const TaxDescription& tax, const ConflictCandidate& candidate,
                      const ConflictPeriod& period) {
     auto query = std::make_unique<dataset::Query>();
-    query->setDatabaseName("Data_Base");
+    query->setDatabaseName(session::databaseAlias());
     query->setSql(tax.conflictSql);
     query->setParam("ID_PARAMETROS", candidate.key);
     query->setParam("NIVEL", static_cast<std::int64_t>(candidate.level));

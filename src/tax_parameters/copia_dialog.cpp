@@ -5,6 +5,7 @@
 #include "platform/dataset/query.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/module_application.h"
+#include "session/database_alias.h"
 #include "tax_parameters/copy_lookup_list.h"
 #include "tax_parameters/copy_statements.h"
 #include "tax_parameters/rule_statements.h"
@@ -23,7 +24,7 @@ namespace {
 dataset::Query* readOnlyQuery(QObject* owner, const QString& name, const QStringList& sql) {
     auto* q = new dataset::Query(owner);
     q->setObjectName(name);
-    q->setDatabaseName("Data_Base");
+    q->setDatabaseName(session::databaseAlias());
     q->setSql(sql);
     return q;
 }

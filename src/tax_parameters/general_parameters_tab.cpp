@@ -4,6 +4,7 @@
 #include "platform/dataset/query.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/module_application.h"
+#include "session/database_alias.h"
 #include "tax_parameters/config_date_edit.h"
 #include "tax_parameters/global_search.h"
 #include "tax_parameters/lookup_statements.h"
@@ -253,7 +254,7 @@ void GeneralParametersTab::Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEVExit() {
         return;
     }
     dataset::Query query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setDatabaseName(session::databaseAlias());
     query.setSql(sql::situacaoDevolucao());
     query.setParam(QStringLiteral("codigo_sit_tributaria_ibscbs"),
                    engine::Value(code.toStdString()));

@@ -4,6 +4,7 @@
 #include "platform/ui/module_application.h"
 #include "search/pesquisa_global5.h"
 #include "search/search_dialogs.h"
+#include "session/database_alias.h"
 
 namespace vorna::tax {
 
@@ -18,7 +19,7 @@ engine::Value pesquisaGlobal(const QString& sql, int resultField, int defaultOpe
 
 engine::Value valorPorChave(const QStringList& sql, const QString& name, const engine::Value& key) {
     dataset::Query query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setDatabaseName(session::databaseAlias());
     query.setSql(sql);
     query.setParam(name, key);
     query.open();

@@ -5,6 +5,7 @@
 #include "platform/dataset/query.h"
 #include "platform/dataset/update_sql.h"
 #include "platform/ui/module_application.h"
+#include "session/database_alias.h"
 #include "tax_parameters/general_parameters_tab.h"
 #include "tax_parameters/rule_statements.h"
 #include "tax_parameters/simulation_hook.h"
@@ -26,7 +27,7 @@ dataset::Query* lookup(QObject* owner, const QString& name, const QStringList& s
                        const QString& sourceName) {
     auto* q = new dataset::Query(owner);
     q->setObjectName(name);
-    q->setDatabaseName("Data_Base");
+    q->setDatabaseName(session::databaseAlias());
     q->setSql(sql);
     auto* ds = new dataset::DataSource(owner);
     ds->setObjectName(sourceName);

@@ -64,23 +64,23 @@ public:
     void PgC_ParametrosChange();
     void B_LocalizaClick() override;
     void b_detalheClick(); // "&Copiar"
-    void Btn_NovoIBSClick() { ibsPage->novo(); }
-    void Btn_NovoCBSClick() { cbsPage->novo(); }
-    void Btn_ModificaIBSClick() { ibsPage->modifica(); }
-    void Btn_ModificaCBSClick() { cbsPage->modifica(); }
-    void Btn_GravarIBSClick() { ibsPage->grava(); }
-    void Btn_GravarCBSClick() { cbsPage->grava(); }
-    void Btb_CancelarIBSClick() { ibsPage->cancela(); }
-    void Btb_CancelarCBSClick() { cbsPage->cancela(); }
-    void Btn_ExcluirIBSClick() { ibsPage->exclui(); }
-    void Btn_ExcluirCBSClick() { cbsPage->exclui(); }
-    void b_SelecionarTodos_ICMSClick() { marcacaoEmMassa(SelectionMode::Select); }
-    void b_DesmarcarTodos_ICMSClick() { marcacaoEmMassa(SelectionMode::Deselect); }
-    void b_InverterSelecao_ICMSClick() { marcacaoEmMassa(SelectionMode::Invert); }
+    void Btn_NovoIBSClick() { ibsPage->insertRule(); }
+    void Btn_NovoCBSClick() { cbsPage->insertRule(); }
+    void Btn_ModificaIBSClick() { ibsPage->editRule(); }
+    void Btn_ModificaCBSClick() { cbsPage->editRule(); }
+    void Btn_GravarIBSClick() { ibsPage->saveRule(); }
+    void Btn_GravarCBSClick() { cbsPage->saveRule(); }
+    void Btb_CancelarIBSClick() { ibsPage->cancelEdit(); }
+    void Btb_CancelarCBSClick() { cbsPage->cancelEdit(); }
+    void Btn_ExcluirIBSClick() { ibsPage->deleteMarked(); }
+    void Btn_ExcluirCBSClick() { cbsPage->deleteMarked(); }
+    void b_SelecionarTodos_ICMSClick() { changeMarks(SelectionMode::Select); }
+    void b_DesmarcarTodos_ICMSClick() { changeMarks(SelectionMode::Deselect); }
+    void b_InverterSelecao_ICMSClick() { changeMarks(SelectionMode::Invert); }
 
     // Operations of the screen.
-    int contaMarcados() const;                // count of marked rows on the visible grid
-    void marcacaoEmMassa(SelectionMode mode); // on the visible grid
+    int countMarked() const;              // count of marked rows on the visible grid
+    void changeMarks(SelectionMode mode); // on the visible grid
     void mostraMensagem(const QString& text);
     void escondeMensagem();
     RulePage* visiblePage() const;

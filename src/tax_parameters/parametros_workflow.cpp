@@ -61,9 +61,9 @@ void TF_ParametrosIBS_CBS_IS::FormShow() {
 void TF_ParametrosIBS_CBS_IS::PgC_ParametrosChange() {
     QWidget* tab = PgC_Parametros->currentWidget();
     if (tab == ibsPage) {
-        ibsPage->reabreComRegra();
+        ibsPage->reopenWithLevels();
     } else if (tab == cbsPage) {
-        cbsPage->reabreComRegra();
+        cbsPage->reopenWithLevels();
     } else if (tab == TbS_ParametrosGerais) {
         Qr_Config->close();
         Qr_Config->open();
@@ -74,7 +74,7 @@ void TF_ParametrosIBS_CBS_IS::PgC_ParametrosChange() {
 void TF_ParametrosIBS_CBS_IS::B_LocalizaClick() {
     TF_Consult_Form5::B_LocalizaClick();
     if (RulePage* page = visiblePage())
-        page->releMantendoPosicao();
+        page->reopenKeepingPosition();
 }
 
 RulePage* TF_ParametrosIBS_CBS_IS::visiblePage() const {
@@ -96,14 +96,14 @@ void TF_ParametrosIBS_CBS_IS::activatePage(RulePage* page) {
     changingTabFromCode_ = false;
 }
 
-int TF_ParametrosIBS_CBS_IS::contaMarcados() const {
+int TF_ParametrosIBS_CBS_IS::countMarked() const {
     RulePage* page = visiblePage();
-    return page ? page->contaMarcados() : 0;
+    return page ? page->countMarked() : 0;
 }
 
-void TF_ParametrosIBS_CBS_IS::marcacaoEmMassa(SelectionMode mode) {
+void TF_ParametrosIBS_CBS_IS::changeMarks(SelectionMode mode) {
     if (RulePage* page = visiblePage())
-        page->marcacaoEmMassa(mode);
+        page->changeMarks(mode);
 }
 
 void TF_ParametrosIBS_CBS_IS::mostraMensagem(const QString& text) { Pn_StatusMensagem->mostra(text); }
@@ -112,7 +112,7 @@ void TF_ParametrosIBS_CBS_IS::escondeMensagem() { Pn_StatusMensagem->esconde(); 
 
 void TF_ParametrosIBS_CBS_IS::regraNivel() {
     if (RulePage* page = visiblePage())
-        page->aplicaRegraNivel();
+        page->applyLevelRule();
 }
 
 bool TF_ParametrosIBS_CBS_IS::conflito(const ConflictCandidate& candidate,

@@ -1,6 +1,7 @@
 #include "tax_parameters/rate_calculation.h"
 
 #include "platform/dataset/query.h"
+#include "session/database_alias.h"
 #include "tax_parameters/rule_statements.h"
 
 #include <memory>
@@ -11,7 +12,7 @@ namespace {
 double oneRowValue(const QString& text, const QString& first, double a, const QString& second,
                    double b) {
     auto query = std::make_unique<dataset::Query>();
-    query->setDatabaseName("Data_Base");
+    query->setDatabaseName(session::databaseAlias());
     query->setSql(text);
     query->setParam(first, a);
     query->setParam(second, b);

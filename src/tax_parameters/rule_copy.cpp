@@ -2,6 +2,7 @@
 
 #include "platform/dataset/database.h"
 #include "platform/dataset/exceptions.h"
+#include "platform/dataset/guards.h"
 #include "platform/dataset/query.h"
 #include "session/helper_routines.h"
 #include "tax_parameters/conflict_check.h"
@@ -53,34 +54,6 @@ Value textOrNull(const QString& s) {
 Value dateOnly(const QDate& d) {
     return engine::DateTime::fromParts(d.year(), d.month(), d.day());
 }
-
-// Rolls the run back unless it was committed, however the scope ends.
-class RunTransaction {
-public:
-    explicit RunTransaction(dataset::Database& db) : db_(db) {
-        if (!db_.inTransaction())
-            db_.startTransaction();
-    }
-    ~RunTransaction() {
-        if (!committed_ && db_.inTransaction()) {
-            try {
-                db_.rollback();
-            } catch (...) {
-                // The error that ended the run is the one the user must see.
-            }
-        }
-    }
-    void commit() {
-        db_.commit();
-        committed_ = true;
-    }
-    RunTransaction(const RunTransaction&) = delete;
-    RunTransaction& operator=(const RunTransaction&) = delete;
-
-private:
-    dataset::Database& db_;
-    bool committed_ = false;
-};
 
 } // namespace
 
@@ -165,7 +138,7 @@ CopyResult copiaRegras(const TaxDescription& tax, const CopyDestination& destina
     if (sources.empty())
         return result;
     dataset::Database& db = *ruleQuery.database();
-    RunTransaction transaction(db);
+    dataset::Transaction transaction(db); // rolls the run back unless committed
 
     // One user and one instant for the whole run: every copy of it starts on the same day.
     const QString user = session::UsuarioBanco();

@@ -4,7 +4,7 @@
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/banded_grid_column.h"
 #include "platform/ui/module_application.h"
-#include "search/wait_cursor.h"
+#include "platform/ui/wait_cursor.h"
 #include "session/helper_routines.h"
 #include "tax_parameters/rule_page.h"
 #include "tax_parameters/rule_pdf_export.h"
@@ -218,7 +218,7 @@ void exportarPdf(RulePage& page) {
     };
     PdfOutcome outcome;
     {
-        search::WaitCursor hourglass; // a short listing has no progress window
+        ui::WaitCursor hourglass; // a short listing has no progress window
         ExportProgressWindow progress(&page, "Exportar para PDF",
                                       QString("Exportando as regras %1...").arg(page.tax().name),
                                       listing.table.rowCount);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct CellStyle;
 namespace vorna::tax {
 
 class RuleScreen;
+class RuleWorkflow;
 
 struct RuleLookups {
     dataset::Query* cnae = nullptr;
@@ -51,30 +53,31 @@ public:
     dataset::DataSource* dataSource() const { return dataSource_; }
     ui::BandedGrid* grid() const { return grid_; }
     ui::GridColumn* column(const QString& name) const; // by suffix: "ALIQUOTA_UF"
+    RuleWorkflow& workflow() const { return *workflow_; }
 
     // Record commands.
-    void novo();
-    void modifica();
-    void grava();
-    void cancela();
-    void exclui();
+    void insertRule();
+    void editRule();
+    void saveRule();
+    void cancelEdit();
+    void deleteMarked();
 
     // Re-reads.
-    void reabreComRegra();     // the tab was entered: levels, then rules
-    void releMantendoPosicao(); // "&Localizar"
+    void reopenWithLevels();      // the tab was entered: levels, then rules
+    void reopenKeepingPosition(); // "&Localizar"
 
     // Marked rows of this grid, in the grid's order.
-    int contaMarcados() const;
-    std::vector<engine::Value> chavesMarcadas() const; // their keys
+    int countMarked() const;
+    std::vector<engine::Value> markedKeys() const; // their keys
     // "&Copiar": copies the marked rules to the destination chosen in the copy dialog.
-    void copia();
+    void copyMarked();
     // Bulk marking of this grid.
-    void marcacaoEmMassa(SelectionMode mode);
+    void changeMarks(SelectionMode mode);
 
     // The level rule on this grid.
-    void aplicaRegraNivel();
+    void applyLevelRule();
     // The apply step: every cached change in one transaction.
-    void aplicaAtualizacoes(bool reEditOnFailure);
+    void applyUpdates(bool reEditOnFailure);
 
     // Events of the rule query.
     void afterOpen();
@@ -106,17 +109,18 @@ private:
     void buildGrid(const RuleLookups& lookups);
     void buildButtons(QWidget* side);
     void wireLookups();
-    void limpaMunicipio();
+    void clearMunicipality();
     QWidget* buildBottom();
-    void focaColuna(const QString& name, bool giveFocus = true);
-    void imediatoDesligado();
-    bool editando() const;
-    bool soMarcacaoAlterada();
-    QString regraNaoEncontrada(const QString& regra) const; // the message naming the rule
+    void focusColumn(const QString& name, bool giveFocus = true);
+    void stopImmediatePost();
+    bool editing() const;
+    bool onlyMarkChanged();
+    void showDropped(const QStringList& messages); // pending changes of vanished rules
 
     const TaxDescription& tax_;
     RuleScreen& screen_;
     dataset::Query* query_;
+    std::unique_ptr<RuleWorkflow> workflow_; // the record workflow over query_
     dataset::UpdateSql* update_;
     dataset::DataSource* dataSource_;
     dataset::Query* levelQuery_;

@@ -3,34 +3,19 @@
 #include "tax_parameters/parametros_form.h"
 #include "tax_parameters/rule_page.h"
 
+#include "platform/dataset/guards.h"
 #include "platform/dataset/query.h"
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/messages.h"
 #include "tax_parameters/copia_dialog.h"
 #include "tax_parameters/rule_copy.h"
 #include "tax_parameters/rule_screen.h"
+#include "tax_parameters/rule_workflow.h"
 
 #include <memory>
 
 namespace vorna::tax {
 namespace {
-
-// The grid stops following the query for the run and comes back to the record it stood on.
-class GridFrozen {
-public:
-    explicit GridFrozen(dataset::Query& q) : q_(q), recNo_(q.recNo()) { q_.disableControls(); }
-    ~GridFrozen() {
-        if (q_.isActive() && recNo_ > 0 && !q_.isEmpty())
-            q_.setRecNo(recNo_); // the last row when fewer remain
-        q_.enableControls();
-    }
-    GridFrozen(const GridFrozen&) = delete;
-    GridFrozen& operator=(const GridFrozen&) = delete;
-
-private:
-    dataset::Query& q_;
-    int recNo_;
-};
 
 QString noSelectionMessage() {
     return QStringLiteral("É necessário selecionar regra para a realização da cópia");
@@ -38,20 +23,12 @@ QString noSelectionMessage() {
 
 } // namespace
 
-std::vector<engine::Value> RulePage::chavesMarcadas() const {
-    std::vector<engine::Value> keys;
-    if (!query_->isActive())
-        return keys;
-    const int keyIndex = query_->fieldIndex(tax_.keyField);
-    const int selIndex = query_->fieldIndex(field::Selecionado);
-    for (int row : grid_->rowsInGridOrder())
-        if (query_->displayTextAt(row, selIndex) == "1")
-            keys.push_back(query_->valueAt(row, keyIndex));
-    return keys;
+std::vector<engine::Value> RulePage::markedKeys() const {
+    return workflow_->markedKeys(grid_->rowsInGridOrder());
 }
 
-void RulePage::copia() {
-    const std::vector<engine::Value> keys = chavesMarcadas();
+void RulePage::copyMarked() {
+    const std::vector<engine::Value> keys = markedKeys();
     if (keys.empty()) {
         ui::showInformation(noSelectionMessage(), screen_.screenWidget());
         return;
@@ -59,15 +36,17 @@ void RulePage::copia() {
     // A row still being edited is saved first, as moving off it would save it: it is neither
     // dropped by the re-read nor written a second time by the copy's apply step. When its checks
     // fail the copy does not start and the user stays in the row.
-    if (editando())
-        grava();
+    if (editing())
+        saveRule();
 
     auto dialog = std::make_unique<TF_ParametrosIBS_CBS_IS_Copia>(screen_.screenWidget());
     dialog->TipoImposto = tax_.tax == Tax::IBS ? 0 : 1;
     CopyResult result;
     try {
         if (dialog->exec() == QDialog::Accepted) {
-            GridFrozen frozen(*query_);
+            // The grid stops following the query for the run and comes back to its record.
+            dataset::ControlsDisabled frozen(*query_);
+            dataset::PositionKept back(*query_);
             if (grid_->rowCount() > 0) {
                 const CopyDestination destination = dialog->destino();
                 result =
@@ -78,7 +57,7 @@ void RulePage::copia() {
         // Nothing of the run stayed written; the grid shows what the table holds.
         dialog.reset();
         try {
-            releMantendoPosicao();
+            reopenKeepingPosition();
         } catch (...) {
             // The error of the run is the one to show.
         }
@@ -89,12 +68,12 @@ void RulePage::copia() {
                                        "parametrização ativa com os dados informados no destino."),
                         screen_.screenWidget());
     dialog.reset();
-    releMantendoPosicao();
+    reopenKeepingPosition();
 }
 
 void TF_ParametrosIBS_CBS_IS::b_detalheClick() {
     if (RulePage* page = visiblePage())
-        page->copia();
+        page->copyMarked();
     else
         ui::showInformation(noSelectionMessage(), this);
 }

@@ -34,7 +34,7 @@ std::optional<double> typedNumber(const engine::Value& value) {
 } // namespace
 
 void RulePage::aliquotaValidate(const QString& rateField, engine::Value& value) {
-    if (!editando())
+    if (!editing())
         return;
     const std::optional<double> typed = typedNumber(value);
     recalculaAliquotas(tax_, *query_, rateField, typed.value_or(0.0));
@@ -42,7 +42,7 @@ void RulePage::aliquotaValidate(const QString& rateField, engine::Value& value) 
 }
 
 void RulePage::cClassTribValidate(const engine::Value& key) {
-    if (!editando() || key.isNull() || !cClassiTrib_)
+    if (!editing() || key.isNull() || !cClassiTrib_)
         return;
     if (!cClassiTrib_->locate("ID_CCLASSTRIB", key))
         return;
@@ -70,7 +70,7 @@ void RulePage::cClassTribValidate(const engine::Value& key) {
 
 void RulePage::cClassTribCloseUp() {
     if (!tax_.typedRates.empty())
-        focaColuna(tax_.typedRates.front().field, false);
+        focusColumn(tax_.typedRates.front().field, false);
 }
 
 } // namespace vorna::tax

@@ -7,7 +7,10 @@
 #include "platform/dataset/update_sql.h"
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/module_application.h"
+#include "session/database_alias.h"
 #include "tax_parameters/rule_export_menu.h"
+#include "tax_parameters/rule_screen.h"
+#include "tax_parameters/rule_workflow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -61,7 +64,7 @@ RulePage::RulePage(const TaxDescription& tax, RuleScreen& screen, const RuleLook
 
     query_ = new dataset::Query(this);
     query_->setObjectName(tax.queryName);
-    query_->setDatabaseName("Data_Base");
+    query_->setDatabaseName(session::databaseAlias());
     query_->setSql(tax.querySql);
     query_->setCachedUpdates(true);
     update_ = new dataset::UpdateSql(this);
@@ -70,13 +73,14 @@ RulePage::RulePage(const TaxDescription& tax, RuleScreen& screen, const RuleLook
     update_->modifySql = tax.modifySql;
     update_->deleteSql = tax.deleteSql;
     query_->setUpdateObject(update_);
+    workflow_ = std::make_unique<RuleWorkflow>(tax_, *query_, screen.selectionOnlyPost());
     dataSource_ = new dataset::DataSource(this);
     dataSource_->setObjectName(tax.dataSourceName);
     dataSource_->setDataSet(query_);
 
     levelQuery_ = new dataset::Query(this);
     levelQuery_->setObjectName(tax.levelQueryName);
-    levelQuery_->setDatabaseName("Data_Base");
+    levelQuery_->setDatabaseName(session::databaseAlias());
     levelQuery_->setSql(tax.levelSql);
     levelDataSource_ = new dataset::DataSource(this);
     levelDataSource_->setObjectName(tax.levelDataSourceName);
@@ -240,14 +244,16 @@ void RulePage::buildButtons(QWidget* side) {
     btnGravar->setEnabled(false);
     btnCancelar->setEnabled(false);
 
-    connect(btnNovo, &QToolButton::clicked, this, [this] { ui::guarded([this] { novo(); }); });
+    connect(btnNovo, &QToolButton::clicked, this,
+            [this] { ui::guarded([this] { insertRule(); }); });
     connect(btnModifica, &QToolButton::clicked, this,
-            [this] { ui::guarded([this] { modifica(); }); });
+            [this] { ui::guarded([this] { editRule(); }); });
     connect(btnExcluir, &QToolButton::clicked, this,
-            [this] { ui::guarded([this] { exclui(); }); });
-    connect(btnGravar, &QToolButton::clicked, this, [this] { ui::guarded([this] { grava(); }); });
+            [this] { ui::guarded([this] { deleteMarked(); }); });
+    connect(btnGravar, &QToolButton::clicked, this,
+            [this] { ui::guarded([this] { saveRule(); }); });
     connect(btnCancelar, &QToolButton::clicked, this,
-            [this] { ui::guarded([this] { cancela(); }); });
+            [this] { ui::guarded([this] { cancelEdit(); }); });
 }
 
 QWidget* RulePage::buildBottom() {
@@ -265,7 +271,7 @@ QWidget* RulePage::buildBottom() {
         layout->addWidget(selectionButtons[i]);
         const auto mode = static_cast<SelectionMode>(i);
         connect(selectionButtons[i], &QToolButton::clicked, this,
-                [this, mode] { ui::guarded([this, mode] { marcacaoEmMassa(mode); }); });
+                [this, mode] { ui::guarded([this, mode] { changeMarks(mode); }); });
     }
     layout->addSpacing(20);
 

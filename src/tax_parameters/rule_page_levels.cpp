@@ -12,7 +12,7 @@ qint64 asLevel(const engine::Value& v) { return v.isNull() ? 0 : v.toInt(); }
 
 } // namespace
 
-void RulePage::aplicaRegraNivel() {
+void RulePage::applyLevelRule() {
     for (const QString& name : keyColumnNames())
         if (ui::GridColumn* c = grid_->columnByField(name))
             grid_->setColumnEditable(c, false);
@@ -42,7 +42,7 @@ void RulePage::aplicaRegraNivel() {
 
 void RulePage::regraCloseUp(const engine::Value& key) {
     // A list left without a choice (Escape on a new rule) picks no level: the row keeps its own.
-    if (!editando() || key.isNull())
+    if (!editing() || key.isNull())
         return;
     dataset::Field nivel = query_->fieldByName(field::Nivel);
     const qint64 picked = asLevel(key);

@@ -25,13 +25,13 @@ void RulePage::wireLookups() {
     }
 }
 
-void RulePage::limpaMunicipio() {
+void RulePage::clearMunicipality() {
     query_->fieldByName(field::MunicipioDestino).clear();
     query_->fieldByName(field::DescricaoMunicipio).clear();
 }
 
 void RulePage::ufButtonClick() {
-    if (!editando())
+    if (!editing())
         return;
     const std::optional<QString> uf = pesquisaUf();
     if (!uf)
@@ -39,7 +39,7 @@ void RulePage::ufButtonClick() {
     const QString& picked = *uf;
     dataset::Field current = query_->fieldByName(field::UfDestino);
     if (!current.asString().isEmpty() && current.asString() != picked)
-        limpaMunicipio();
+        clearMunicipality();
     current.setAsString(picked);
 }
 
@@ -47,14 +47,14 @@ void RulePage::ufValidate(engine::Value& value) {
     const QString typed =
         value.isNull() ? QString() : QString::fromStdString(value.toText()).trimmed().toUpper();
     if (typed != query_->fieldByName(field::UfDestino).asString())
-        limpaMunicipio();
+        clearMunicipality();
     const QString found = ufExistente(typed);
     value = found.isEmpty() ? engine::Value::null(engine::ValueType::Text)
                             : engine::Value(found.toStdString());
 }
 
 void RulePage::municipioButtonClick() {
-    if (!editando())
+    if (!editing())
         return;
     const QString uf = query_->fieldByName(field::UfDestino).asString();
     if (uf.isEmpty()) {
@@ -69,7 +69,7 @@ void RulePage::municipioButtonClick() {
 }
 
 void RulePage::classificacaoButtonClick() {
-    if (!editando())
+    if (!editing())
         return;
     const std::optional<KeyPick> classification = pesquisaClassificacao();
     if (!classification)
@@ -86,16 +86,16 @@ void RulePage::cnaeInitPopup() {
 }
 
 void RulePage::cnaeCloseUp() {
-    if (!editando())
+    if (!editing())
         return;
     dataset::Field nivel = query_->fieldByName(field::Nivel);
     if (nivel.asString().isEmpty())
         return;
     const auto entry = tax_.levels.entry(nivel.asInteger());
     const bool usesClassification = entry && entry->use(RuleKey::Classification) != KeyUse::NotUsed;
-    focaColuna(usesClassification ? QStringLiteral("ID_CLASSIFICACAO_FISCAL")
-                                  : QStringLiteral("DATA_INICIAL_VIGENCIA"),
-               false);
+    focusColumn(usesClassification ? QStringLiteral("ID_CLASSIFICACAO_FISCAL")
+                                   : QStringLiteral("DATA_INICIAL_VIGENCIA"),
+                false);
 }
 
 } // namespace vorna::tax

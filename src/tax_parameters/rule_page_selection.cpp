@@ -14,18 +14,18 @@
 namespace vorna::tax {
 
 void RulePage::selecaoAlterada() {
-    if (!editando())
+    if (!editing())
         return;
     // A new row is posted for real: checks, apply and re-read, as Save does. So is a row the
     // user had already changed: skipping the checks would cache unchecked values for the next
     // apply to write.
     screen_.selectionOnlyPost() =
-        query_->state() == dataset::DataSetState::Edit && soMarcacaoAlterada();
+        query_->state() == dataset::DataSetState::Edit && onlyMarkChanged();
     query_->post();
 }
 
 // Whether the row differs from the values as read only in its mark and the change stamp.
-bool RulePage::soMarcacaoAlterada() {
+bool RulePage::onlyMarkChanged() {
     for (int i = 0; i < query_->fieldCount(); ++i) {
         dataset::Field f = query_->field(i);
         const QString name = f.fieldName().toUpper();
@@ -39,15 +39,15 @@ bool RulePage::soMarcacaoAlterada() {
     return true;
 }
 
-void RulePage::marcacaoEmMassa(SelectionMode mode) {
+void RulePage::changeMarks(SelectionMode mode) {
     if (!screen_.isVisiblePage(this) || !query_->isActive())
         return;
     // A row being inserted or edited is posted first, as Save posts it. Left to the first move
     // of the loop it would not be posted at all when it is the first row (the focus is there
     // already), and a post in the middle of the loop reads the rows again under it.
-    if (editando()) {
-        grava();
-        if (editando())
+    if (editing()) {
+        saveRule();
+        if (editing())
             dataset::abortSilently(); // its check failed and said why
     }
     WaitPanel& wait = screen_.waitPanel();
@@ -61,7 +61,7 @@ void RulePage::marcacaoEmMassa(SelectionMode mode) {
     for (int row = 0; row < rows; ++row) {
         grid_->setFocusedRow(row);
         // A row being edited is posted by the move; when its checks fail it stays, and so do we.
-        if (editando())
+        if (editing())
             dataset::abortSilently();
         dataset::Field mark = query_->fieldByName(field::Selecionado);
         const qint64 current = mark.asInteger();

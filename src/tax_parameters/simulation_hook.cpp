@@ -56,7 +56,7 @@ void mostraRegraNaGrade(TF_ParametrosIBS_CBS_IS& form, Tax tax, qint64 rule) {
         form.PgC_Parametros->setCurrentWidget(page); // as a click on the tab: read again
     const engine::Value key(static_cast<double>(rule));
     if (!query->isActive() || !query->locate(page->tax().keyField, key)) {
-        page->releMantendoPosicao(); // written since the grid was read
+        page->reopenKeepingPosition(); // written since the grid was read
         if (!query->locate(page->tax().keyField, key)) {
             ui::showInformation(
                 QStringLiteral("A regra %1 %2 não foi encontrada.").arg(page->tax().name).arg(rule),

@@ -215,7 +215,7 @@ const WritePath kPaths[] = {
      [](ScreenFaultWalk& t) { t.deleteMarked(); },
      [](ScreenFaultWalk& t) {
          EXPECT_TRUE(t.listed(Tax::IBS, 3));
-         EXPECT_EQ(t.form->contaMarcados(), 1);
+         EXPECT_EQ(t.form->countMarked(), 1);
      },
      [](ScreenFaultWalk& t) { t.deleteMarked(); }},
     {"three rules deleted at once",
@@ -228,7 +228,7 @@ const WritePath kPaths[] = {
      [](ScreenFaultWalk& t) {
          for (int id : {1, 3, 4})
              EXPECT_TRUE(t.listed(Tax::IBS, id)) << id;
-         EXPECT_EQ(t.form->contaMarcados(), 3);
+         EXPECT_EQ(t.form->countMarked(), 3);
      },
      [](ScreenFaultWalk& t) { t.deleteMarked(); }},
     {"general parameters saved", "select cod_sit_tributaria_ibscbs_dev from vorna.config_vorna",

@@ -1,7 +1,7 @@
 // The statement lines of the search dialogs, the comparison builder and the title-click
 // rewrites, without widgets or database.
+#include "platform/statement_text/search_statement.h"
 #include "search/ordena_grid_text.h"
-#include "search/search_statement.h"
 
 #include <gtest/gtest.h>
 

@@ -174,7 +174,7 @@ TEST_F(SaveFailures, DeleteRefusedOnTheSecondOfThreeDeletesNoneAndSaysWhy) {
         focusCell(Tax::IBS, "SELECIONADO");
         QTest::keyClick(grid(Tax::IBS), Qt::Key_Space);
     }
-    ASSERT_EQ(form->contaMarcados(), 3);
+    ASSERT_EQ(form->countMarked(), 3);
     auto* update = form->findChild<dataset::UpdateSql*>("Upd_IBS");
     ASSERT_NE(update, nullptr);
     const QStringList deleteSql = update->deleteSql;
@@ -196,7 +196,7 @@ TEST_F(SaveFailures, DeleteRefusedOnTheSecondOfThreeDeletesNoneAndSaysWhy) {
     EXPECT_FALSE(database->inTransaction());
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
     EXPECT_EQ(query(Tax::IBS)->recordCount(), 4);
-    EXPECT_EQ(form->contaMarcados(), 3);
+    EXPECT_EQ(form->countMarked(), 3);
     EXPECT_FALSE(form->Pn_StatusMensagem->isVisible());
     EXPECT_TRUE(button("Btn_ExcluirIBS")->isEnabled());
 
@@ -219,7 +219,7 @@ TEST_F(SaveFailures, DeleteRefusedOnTheSecondOfThreeDeletesNoneAndSaysWhy) {
         focusCell(Tax::IBS, "SELECIONADO");
         QTest::keyClick(grid(Tax::IBS), Qt::Key_Space);
     }
-    ASSERT_EQ(form->contaMarcados(), 3);
+    ASSERT_EQ(form->countMarked(), 3);
     log = answerMessageBoxes({"Sim"});
     click("Btn_ExcluirIBS");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();

@@ -171,7 +171,7 @@ TEST_F(RecordWorkflow, DeleteAsksAndCommitsEachMarkedRule) {
         focusCell(Tax::IBS, "SELECIONADO");
         QTest::keyClick(grid(Tax::IBS), Qt::Key_Space);
     }
-    EXPECT_EQ(form->contaMarcados(), 2);
+    EXPECT_EQ(form->countMarked(), 2);
     EXPECT_EQ(count("vorna_fis.parametros_ibs"), 4); // marks are not stored
 
     log = answerMessageBoxes({"Não"});
@@ -198,7 +198,7 @@ TEST_F(RecordWorkflow, DeleteCountsOnlyTheVisibleGrid) {
     click("Btn_ExcluirCBS");
     EXPECT_EQ(log->texts, QStringList{"Não foi selecionado um registro para excluir"});
     clickTab(2);
-    EXPECT_EQ(form->contaMarcados(), 0);
+    EXPECT_EQ(form->countMarked(), 0);
 }
 
 TEST_F(RecordWorkflow, LocalizarReadsAgainKeepingThePosition) {

@@ -104,7 +104,7 @@ TEST_F(Selection, SelecionarTodosMarksRulesTheGridHasNotReadYet) {
     ASSERT_LT(grid(Tax::IBS)->model()->rowCount(), rules);
     bulk("b_SelecionarTodos_ICMS");
     EXPECT_EQ(marks(Tax::IBS), QString(rules, '1'));
-    EXPECT_EQ(form->contaMarcados(), rules);
+    EXPECT_EQ(form->countMarked(), rules);
     EXPECT_EQ(grid(Tax::IBS)->model()->rowCount(), rules);
     EXPECT_EQ(stamped(), 0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
@@ -115,7 +115,7 @@ TEST_F(Selection, CbsButtonsWorkOnTheCbsGrid) {
     clickTab(1);
     EXPECT_EQ(bulk("SpeedButton1"), "Aguarde Selecioando registro CBS ...");
     EXPECT_EQ(marks(Tax::CBS), "111");
-    EXPECT_EQ(form->contaMarcados(), 3);
+    EXPECT_EQ(form->countMarked(), 3);
     EXPECT_EQ(marks(Tax::IBS), "0000");
 }
 

@@ -1,4 +1,4 @@
-#include "search/search_statement.h"
+#include "platform/statement_text/search_statement.h"
 
 namespace vorna::search {
 
@@ -63,8 +63,12 @@ qsizetype markerLineStart(const QString& entry, QStringView marker) {
 
 } // namespace
 
-QString asciiUpper(const QString& text) { return changeAsciiCase(text, u'a', u'z', -32); }
-QString asciiLower(const QString& text) { return changeAsciiCase(text, u'A', u'Z', 32); }
+QString asciiUpper(const QString& text) {
+    return changeAsciiCase(text, u'a', u'z', -32);
+}
+QString asciiLower(const QString& text) {
+    return changeAsciiCase(text, u'A', u'Z', 32);
+}
 
 QString trimControl(const QString& text) {
     qsizetype begin = 0;

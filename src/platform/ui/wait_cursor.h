@@ -1,10 +1,11 @@
-// The hourglass for the whole application while a statement is re-read, restored on every path.
+// The hourglass for the whole application while a long step runs, restored on every path.
+// The guards without widgets are in platform/dataset/guards.h.
 #pragma once
 
 #include <QApplication>
 #include <QCursor>
 
-namespace vorna::search {
+namespace vorna::ui {
 
 class WaitCursor {
 public:
@@ -14,4 +15,4 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-} // namespace vorna::search
+} // namespace vorna::ui
