@@ -39,12 +39,14 @@ void insertRules(engine::Connection& connection, int count) {
         insert.bind("id_parametros_ibs", i);
         insert.bind("nivel", level);
         insert.bind("uf_destino", orNull(level < 6, kStates[i % kStates.size()], ValueType::Text));
-        insert.bind("municipio_destino",
-                    orNull(level == 1, kMunicipalities[i % kMunicipalities.size()], ValueType::Float));
+        insert.bind(
+            "municipio_destino",
+            orNull(level == 1, kMunicipalities[i % kMunicipalities.size()], ValueType::Float));
         insert.bind("id_cnae", orNull(level == 1 || level == 2 || level == 4,
                                       kCnae[i % kCnae.size()], ValueType::Float));
-        insert.bind("id_classificacao_fiscal",
-                    orNull(level <= 3, kClassifications[i % kClassifications.size()], ValueType::Float));
+        insert.bind(
+            "id_classificacao_fiscal",
+            orNull(level <= 3, kClassifications[i % kClassifications.size()], ValueType::Float));
         insert.bind("id_cclasstrib", kCClassTrib[i % kCClassTrib.size()]);
         insert.bind("codigo_sit_tributaria_ibscbs", kCst[i % kCst.size()]);
         insert.bind("usuario_criacao", "VORNA");

@@ -54,7 +54,9 @@ RawStatement::RawStatement(sqlite3* handle, const std::string& oracleText) {
                                  "\n" + sql);
 }
 
-RawStatement::~RawStatement() { sqlite3_finalize(statement_); }
+RawStatement::~RawStatement() {
+    sqlite3_finalize(statement_);
+}
 
 void RawStatement::bind(const std::vector<std::pair<std::string, engine::Value>>& values) {
     sqlite3_reset(statement_);

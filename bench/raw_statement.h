@@ -13,7 +13,9 @@
 
 namespace vorna::bench {
 
-inline void benchmarkSink(long long value) { benchmark::DoNotOptimize(value); }
+inline void benchmarkSink(long long value) {
+    benchmark::DoNotOptimize(value);
+}
 
 class RawStatement {
 public:

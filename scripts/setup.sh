@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config
           libsqlite3-dev sqlite3 postgresql libpq-dev libgmp-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
           poppler-utils fonts-liberation fonts-dejavu-core
           tigervnc-standalone-server tigervnc-tools nettle-dev
-          clang libclang-rt-14-dev
+          clang clang-format-14 libclang-rt-14-dev
           dpkg-dev lintian appstream desktop-file-utils help2man)
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,9 @@ namespace vorna::tools {
 
 // Value's own text already prints NULL as empty, dates in the stored form and numbers without
 // spurious digits.
-std::string displayText(const engine::Value& value) { return value.toText(); }
+std::string displayText(const engine::Value& value) {
+    return value.toText();
+}
 
 long long printRows(engine::Statement& statement, std::ostream& out) {
     bool headerDone = false;

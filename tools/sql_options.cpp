@@ -57,13 +57,17 @@ std::pair<std::string, Value> parseBind(const std::string& text) {
     if (type == "text")
         return {head, value.empty() ? Value::null(ValueType::Text) : Value(value)};
     if (type == "int")
-        return {head, value.empty() ? Value::null(ValueType::Integer) : Value(parseInteger(value, head))};
+        return {head,
+                value.empty() ? Value::null(ValueType::Integer) : Value(parseInteger(value, head))};
     if (type == "float")
-        return {head, value.empty() ? Value::null(ValueType::Float) : Value(parseFloat(value, head))};
+        return {head,
+                value.empty() ? Value::null(ValueType::Float) : Value(parseFloat(value, head))};
     if (type == "date")
-        return {head, value.empty() ? Value::null(ValueType::DateTime) : parseDate(value, head, false)};
+        return {head,
+                value.empty() ? Value::null(ValueType::DateTime) : parseDate(value, head, false)};
     if (type == "datetime")
-        return {head, value.empty() ? Value::null(ValueType::DateTime) : parseDate(value, head, true)};
+        return {head,
+                value.empty() ? Value::null(ValueType::DateTime) : parseDate(value, head, true)};
     throw std::invalid_argument("--bind " + head + ": unknown type \"" + type +
                                 "\" (text, int, float, date, datetime)");
 }

@@ -54,9 +54,9 @@ struct GridWorld {
 
         grid = std::make_unique<ui::BandedGrid>();
         const int band = grid->addBand({"Regra", true, {}, 0});
-        for (const char* field : {"SELECIONADO", "EXPIRADA", "ID", "NIVEL", "UF", "CNAE", "NCM",
-                                  "INICIO", "FIM", "ALIQUOTA_UF", "ALIQUOTA_MUN", "TOTAL",
-                                  "USUARIO", "CRIACAO"}) {
+        for (const char* field :
+             {"SELECIONADO", "EXPIRADA", "ID", "NIVEL", "UF", "CNAE", "NCM", "INICIO", "FIM",
+              "ALIQUOTA_UF", "ALIQUOTA_MUN", "TOTAL", "USUARIO", "CRIACAO"}) {
             ui::GridColumnSpec definition;
             definition.name = QString("View_BENCH") + field;
             definition.fieldName = field;
@@ -65,24 +65,24 @@ struct GridWorld {
             definition.width = 70;
             definition.editable = true;
             definition.editor = QString(field) == "SELECIONADO" ? ui::GridEditorKind::CheckBox
-                                                          : ui::GridEditorKind::Text;
+                                                                : ui::GridEditorKind::Text;
             grid->addColumn(definition);
         }
         // The parameter screen's kind of painting rule: red expired rows, grey level keys.
         ui::GridColumn* expirada = grid->columnByName("View_BENCHEXPIRADA");
         ui::GridColumn* nivel = grid->columnByName("View_BENCHNIVEL");
-        grid->setCellStyleCallback([this, expirada, nivel](int row, const ui::GridColumn& column,
-                                                           ui::CellStyle& style) {
-            if (row == grid->focusedRow()) {
-                style.background = QColor(0x00, 0x00, 0x80);
-                style.textColor = Qt::white;
-                return;
-            }
-            if (grid->value(row, expirada).toText() == "1")
-                style.textColor = Qt::red;
-            if (&column == nivel)
-                style.background = QColor(0xF0, 0xF0, 0xF0);
-        });
+        grid->setCellStyleCallback(
+            [this, expirada, nivel](int row, const ui::GridColumn& column, ui::CellStyle& style) {
+                if (row == grid->focusedRow()) {
+                    style.background = QColor(0x00, 0x00, 0x80);
+                    style.textColor = Qt::white;
+                    return;
+                }
+                if (grid->value(row, expirada).toText() == "1")
+                    style.textColor = Qt::red;
+                if (&column == nivel)
+                    style.background = QColor(0xF0, 0xF0, 0xF0);
+            });
         grid->setDataSource(&source);
         grid->resize(1280, 800);
         grid->show();

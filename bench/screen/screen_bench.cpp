@@ -538,13 +538,37 @@ void ExportCsv_Raw(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
-BENCHMARK(OpenIbsTab_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(kRuleCount)->Arg(kLargeRuleCount);
-BENCHMARK(OpenIbsTab_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(kRuleCount)->Arg(kLargeRuleCount);
-BENCHMARK(Save_Engine)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(kRuleCount)->Arg(kLargeRuleCount);
-BENCHMARK(Save_Raw)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Arg(kRuleCount)->Arg(kLargeRuleCount);
+BENCHMARK(OpenIbsTab_Engine)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Arg(kRuleCount)
+    ->Arg(kLargeRuleCount);
+BENCHMARK(OpenIbsTab_Raw)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Arg(kRuleCount)
+    ->Arg(kLargeRuleCount);
+BENCHMARK(Save_Engine)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Arg(kRuleCount)
+    ->Arg(kLargeRuleCount);
+BENCHMARK(Save_Raw)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Arg(kRuleCount)
+    ->Arg(kLargeRuleCount);
 BENCHMARK(GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(SelectAll_Engine)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(kMarkedRows)->Arg(kRuleCount);
-BENCHMARK(SelectAll_Raw)->Unit(benchmark::kMillisecond)->Iterations(2)->Arg(kMarkedRows)->Arg(kRuleCount);
+BENCHMARK(SelectAll_Engine)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Arg(kMarkedRows)
+    ->Arg(kRuleCount);
+BENCHMARK(SelectAll_Raw)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->Arg(kMarkedRows)
+    ->Arg(kRuleCount);
 BENCHMARK(Copy1000_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Copy1000_Raw)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ExportCsv_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -25,9 +25,9 @@ using namespace vorna;
 
 namespace {
 
-const QString kMunicipalities = QStringLiteral(
-    "SELECT DESCRICAO \"Cidade\", UF, ID_CIDADE \"Id Cidade\", CODIGO \"Código\" "
-    "FROM VORNA_FIN.CIDADE ORDER BY DESCRICAO ");
+const QString kMunicipalities =
+    QStringLiteral("SELECT DESCRICAO \"Cidade\", UF, ID_CIDADE \"Id Cidade\", CODIGO \"Código\" "
+                   "FROM VORNA_FIN.CIDADE ORDER BY DESCRICAO ");
 
 // The database, the shared connection and a dialog showing the full list, built once.
 struct SearchWorld {
@@ -77,7 +77,9 @@ SearchWorld& world() {
 }
 
 // The words: every municipality ("" with "Contendo" lists all 5,570), and a narrow word.
-const char* wordFor(int index) { return index == 0 ? "" : "ar"; }
+const char* wordFor(int index) {
+    return index == 0 ? "" : "ar";
+}
 
 void Search_Module(benchmark::State& state) {
     SearchWorld& w = world();

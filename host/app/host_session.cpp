@@ -81,9 +81,9 @@ void writeHandOver(engine::Connection& connection, const ConnectionParameters& p
     try {
         // Rows of an earlier run that never reached a module would be read as this run's.
         connection.execute("DELETE VORNA.VORNA_SESSION WHERE NAME LIKE '*BDE*%'");
-        engine::Statement insert = connection.prepare(
-            "INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) "
-            "VALUES (:NAME, :C_VALUE, :N_VALUE)");
+        engine::Statement insert =
+            connection.prepare("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) "
+                               "VALUES (:NAME, :C_VALUE, :N_VALUE)");
         int position = 0;
         for (const auto& [name, value] : parameters) {
             insert.reset();

@@ -47,41 +47,44 @@ void loadReferenceData(engine::Connection& connection, const std::string& dataDi
     const bool full = which == ReferenceData::Full;
     const std::string municipalitiesFile = path(dataDirectory, kMunicipalitiesFile);
 
-    insertRows(connection,
-               "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, CODIGO_IBGE) VALUES (:UF, :NOME, :CODIGO)",
-               readStates(municipalitiesFile), [](const StateRow&) { return true; },
-               [](engine::Statement& s, const StateRow& row) {
-                   s.bind("UF", row.uf);
-                   s.bind("NOME", row.name);
-                   s.bind("CODIGO", row.ibgeCode);
-               });
+    insertRows(
+        connection,
+        "INSERT INTO VORNA_MAT.ESTADO (UF, NOME, CODIGO_IBGE) VALUES (:UF, :NOME, :CODIGO)",
+        readStates(municipalitiesFile), [](const StateRow&) { return true; },
+        [](engine::Statement& s, const StateRow& row) {
+            s.bind("UF", row.uf);
+            s.bind("NOME", row.name);
+            s.bind("CODIGO", row.ibgeCode);
+        });
 
-    insertRows(connection,
-               "INSERT INTO VORNA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO) "
-               "VALUES (:ID, :DESCRICAO, :UF, :CODIGO)",
-               readMunicipalities(municipalitiesFile),
-               [full](const MunicipalityRow& row) {
-                   return full || sampleMunicipalities().contains(row.ibgeCode);
-               },
-               [](engine::Statement& s, const MunicipalityRow& row) {
-                   s.bind("ID", row.ibgeCode);
-                   s.bind("DESCRICAO", row.name);
-                   s.bind("UF", row.uf);
-                   s.bind("CODIGO", std::to_string(row.ibgeCode));
-               });
+    insertRows(
+        connection,
+        "INSERT INTO VORNA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO) "
+        "VALUES (:ID, :DESCRICAO, :UF, :CODIGO)",
+        readMunicipalities(municipalitiesFile),
+        [full](const MunicipalityRow& row) {
+            return full || sampleMunicipalities().contains(row.ibgeCode);
+        },
+        [](engine::Statement& s, const MunicipalityRow& row) {
+            s.bind("ID", row.ibgeCode);
+            s.bind("DESCRICAO", row.name);
+            s.bind("UF", row.uf);
+            s.bind("CODIGO", std::to_string(row.ibgeCode));
+        });
 
-    insertRows(connection,
-               "INSERT INTO VORNA_VEN.CNAE (ID_CNAE, CODIGO_CNAE, DESCRICAO, SECAO, DIVISAO) "
-               "VALUES (:ID, :CODIGO, :DESCRICAO, :SECAO, :DIVISAO)",
-               readCnae(path(dataDirectory, kCnaeFile)),
-               [full](const CnaeRow& row) { return full || sampleCnae().contains(row.id); },
-               [](engine::Statement& s, const CnaeRow& row) {
-                   s.bind("ID", static_cast<std::int64_t>(row.id));
-                   s.bind("CODIGO", row.formatted);
-                   s.bind("DESCRICAO", row.title);
-                   s.bind("SECAO", textOrNull(row.section));
-                   s.bind("DIVISAO", textOrNull(row.division));
-               });
+    insertRows(
+        connection,
+        "INSERT INTO VORNA_VEN.CNAE (ID_CNAE, CODIGO_CNAE, DESCRICAO, SECAO, DIVISAO) "
+        "VALUES (:ID, :CODIGO, :DESCRICAO, :SECAO, :DIVISAO)",
+        readCnae(path(dataDirectory, kCnaeFile)),
+        [full](const CnaeRow& row) { return full || sampleCnae().contains(row.id); },
+        [](engine::Statement& s, const CnaeRow& row) {
+            s.bind("ID", static_cast<std::int64_t>(row.id));
+            s.bind("CODIGO", row.formatted);
+            s.bind("DESCRICAO", row.title);
+            s.bind("SECAO", textOrNull(row.section));
+            s.bind("DIVISAO", textOrNull(row.division));
+        });
 
     const char* classificationInsert =
         "INSERT INTO VORNA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, "
@@ -106,42 +109,44 @@ void loadReferenceData(engine::Connection& connection, const std::string& dataDi
 
     // The CST and cClassTrib tables are small: every mode holds them whole.
     const CstTable cst = readCstTable(path(dataDirectory, kCClassTribFile));
-    insertRows(connection,
-               "INSERT INTO VORNA_FIS.SITUACAO_TRIBUTARIA_IBSCBS (CODIGO_SIT_TRIBUTARIA_IBSCBS, "
-               "DESCRICAO, TRIBUTACAO_MONOFASICA, ATIVA, IND_REDUCAO_BC, DATA_INICIO_VIGENCIA, "
-               "DATA_FIM_VIGENCIA) VALUES (:CODIGO, :DESCRICAO, :MONOFASICA, :ATIVA, :REDUCAO, "
-               ":INICIO, :FIM)",
-               cst.csts, [](const CstRow&) { return true; },
-               [](engine::Statement& s, const CstRow& row) {
-                   s.bind("CODIGO", row.code);
-                   s.bind("DESCRICAO", row.name);
-                   s.bind("MONOFASICA", row.monophasic ? 1 : 0);
-                   s.bind("ATIVA", row.validTo ? 0 : 1);
-                   s.bind("REDUCAO", row.baseReduction ? "S" : "N");
-                   s.bind("INICIO", dateValue(row.validFrom));
-                   s.bind("FIM", dateValue(row.validTo));
-               });
-    insertRows(connection,
-               "INSERT INTO VORNA_FIS.CCLASSTRIB (ID_CCLASSTRIB, CCLASS_TRIB, NOME_CCLASS_TRIB, "
-               "NOME_REDUZIDO, CODIGO_SIT_TRIBUTARIA_IBSCBS, PREDIBS, PREDCBS, IND_REDUTORBC, "
-               "TIPO_ALIQUOTA, DATA_INICIO_VIGENCIA, DATA_FIM_VIGENCIA, URL_LEGISLACAO) "
-               "VALUES (:ID, :CODIGO, :NOME, :NOME_REDUZIDO, :CST, :PREDIBS, :PREDCBS, "
-               ":REDUTOR, :TIPO, :INICIO, :FIM, :URL)",
-               cst.classes, [](const CClassTribRow&) { return true; },
-               [](engine::Statement& s, const CClassTribRow& row) {
-                   s.bind("ID", static_cast<std::int64_t>(std::stoll(row.code)));
-                   s.bind("CODIGO", row.code);
-                   s.bind("NOME", row.name);
-                   s.bind("NOME_REDUZIDO", textOrNull(row.shortName));
-                   s.bind("CST", row.cst);
-                   s.bind("PREDIBS", row.ibsReduction);
-                   s.bind("PREDCBS", row.cbsReduction);
-                   s.bind("REDUTOR", row.baseReduction ? "S" : "N");
-                   s.bind("TIPO", row.rateKind);
-                   s.bind("INICIO", dateValue(row.validFrom));
-                   s.bind("FIM", dateValue(row.validTo));
-                   s.bind("URL", textOrNull(row.legislationUrl));
-               });
+    insertRows(
+        connection,
+        "INSERT INTO VORNA_FIS.SITUACAO_TRIBUTARIA_IBSCBS (CODIGO_SIT_TRIBUTARIA_IBSCBS, "
+        "DESCRICAO, TRIBUTACAO_MONOFASICA, ATIVA, IND_REDUCAO_BC, DATA_INICIO_VIGENCIA, "
+        "DATA_FIM_VIGENCIA) VALUES (:CODIGO, :DESCRICAO, :MONOFASICA, :ATIVA, :REDUCAO, "
+        ":INICIO, :FIM)",
+        cst.csts, [](const CstRow&) { return true; },
+        [](engine::Statement& s, const CstRow& row) {
+            s.bind("CODIGO", row.code);
+            s.bind("DESCRICAO", row.name);
+            s.bind("MONOFASICA", row.monophasic ? 1 : 0);
+            s.bind("ATIVA", row.validTo ? 0 : 1);
+            s.bind("REDUCAO", row.baseReduction ? "S" : "N");
+            s.bind("INICIO", dateValue(row.validFrom));
+            s.bind("FIM", dateValue(row.validTo));
+        });
+    insertRows(
+        connection,
+        "INSERT INTO VORNA_FIS.CCLASSTRIB (ID_CCLASSTRIB, CCLASS_TRIB, NOME_CCLASS_TRIB, "
+        "NOME_REDUZIDO, CODIGO_SIT_TRIBUTARIA_IBSCBS, PREDIBS, PREDCBS, IND_REDUTORBC, "
+        "TIPO_ALIQUOTA, DATA_INICIO_VIGENCIA, DATA_FIM_VIGENCIA, URL_LEGISLACAO) "
+        "VALUES (:ID, :CODIGO, :NOME, :NOME_REDUZIDO, :CST, :PREDIBS, :PREDCBS, "
+        ":REDUTOR, :TIPO, :INICIO, :FIM, :URL)",
+        cst.classes, [](const CClassTribRow&) { return true; },
+        [](engine::Statement& s, const CClassTribRow& row) {
+            s.bind("ID", static_cast<std::int64_t>(std::stoll(row.code)));
+            s.bind("CODIGO", row.code);
+            s.bind("NOME", row.name);
+            s.bind("NOME_REDUZIDO", textOrNull(row.shortName));
+            s.bind("CST", row.cst);
+            s.bind("PREDIBS", row.ibsReduction);
+            s.bind("PREDCBS", row.cbsReduction);
+            s.bind("REDUTOR", row.baseReduction ? "S" : "N");
+            s.bind("TIPO", row.rateKind);
+            s.bind("INICIO", dateValue(row.validFrom));
+            s.bind("FIM", dateValue(row.validTo));
+            s.bind("URL", textOrNull(row.legislationUrl));
+        });
 }
 
 } // namespace vorna::hostdb

@@ -11,16 +11,24 @@ using engine::DateTime;
 using engine::Value;
 using engine::ValueType;
 
-Value date(int year, int month, int day) { return DateTime::fromParts(year, month, day); }
-Value noDate() { return Value::null(ValueType::DateTime); }
-Value noNumber() { return Value::null(ValueType::Float); }
-Value noText() { return Value::null(ValueType::Text); }
+Value date(int year, int month, int day) {
+    return DateTime::fromParts(year, month, day);
+}
+Value noDate() {
+    return Value::null(ValueType::DateTime);
+}
+Value noNumber() {
+    return Value::null(ValueType::Float);
+}
+Value noText() {
+    return Value::null(ValueType::Text);
+}
 
-constexpr std::int64_t kCarcacasBovinas = 2011000;   // NCM 0201.10.00
+constexpr std::int64_t kCarcacasBovinas = 2011000; // NCM 0201.10.00
 constexpr std::int64_t kSaoPaulo = 3550308;
-constexpr std::int64_t kFrigorifico = 1011201;       // CNAE 1011-2/01
-constexpr std::int64_t kTributacaoIntegral = 1;      // cClassTrib 000001, CST 000
-constexpr std::int64_t kAlimentosReducao60 = 200034; // cClassTrib 200034, CST 200, 60 %
+constexpr std::int64_t kFrigorifico = 1011201;         // CNAE 1011-2/01
+constexpr std::int64_t kTributacaoIntegral = 1;        // cClassTrib 000001, CST 000
+constexpr std::int64_t kAlimentosReducao60 = 200034;   // cClassTrib 200034, CST 200, 60 %
 constexpr std::int64_t kIncorporacaoExpirada = 220001; // cClassTrib 220001, ended 2026-01-01
 
 struct Level {
@@ -86,15 +94,15 @@ const std::set<long long>& sampleCnae() {
 }
 
 const std::set<long long>& sampleClassifications() {
-    static const std::set<long long> codes = {2011000,   1012100,   2071100, 10063021,
+    static const std::set<long long> codes = {2011000,  1012100,   2071100,  10063021,
                                               22021000, 101011100, 114031000};
     return codes;
 }
 
 void insertLevels(engine::Connection& connection) {
-    engine::Statement insert = connection.prepare(
-        "INSERT INTO VORNA_FIS.REGRA_NIVEL (TRIBUTO, NIVEL, DESCRICAO) "
-        "VALUES (:TRIBUTO, :NIVEL, :DESCRICAO)");
+    engine::Statement insert =
+        connection.prepare("INSERT INTO VORNA_FIS.REGRA_NIVEL (TRIBUTO, NIVEL, DESCRICAO) "
+                           "VALUES (:TRIBUTO, :NIVEL, :DESCRICAO)");
     for (const Level& level : kLevels) {
         insert.reset();
         insert.bind("TRIBUTO", level.tax);
@@ -108,7 +116,8 @@ void insertConfiguration(engine::Connection& connection) {
     connection.execute(
         "INSERT INTO VORNA.CONFIG_VORNA (ID_CONFIG, INICIO_REFORMA_TRIBUTARIA, "
         "INICIO_REFORMA_TRIBUTARIA_CTE, INICIO_VIGOR_REF_TRIBUTARIA, VIGOR_REFORMA_TRIBUTARIA_CTE, "
-        "COD_SIT_TRIBUTARIA_IBSCBS_DEV) VALUES (1, :INICIO, :INICIO_CTE, :VIGOR, :VIGOR_CTE, '000')",
+        "COD_SIT_TRIBUTARIA_IBSCBS_DEV) VALUES (1, :INICIO, :INICIO_CTE, :VIGOR, :VIGOR_CTE, "
+        "'000')",
         {{"INICIO", date(2026, 1, 1)},
          {"INICIO_CTE", date(2026, 1, 1)},
          {"VIGOR", date(2026, 1, 1)},
@@ -117,7 +126,8 @@ void insertConfiguration(engine::Connection& connection) {
 
 void insertCompany(engine::Connection& connection) {
     connection.execute(
-        "INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, UF, ID_CIDADE) "
+        "INSERT INTO VORNA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, UF, "
+        "ID_CIDADE) "
         "VALUES (:CODIGO, 'Frigorífico São João Ltda', 'Frigorífico São João', 'SP', :CIDADE)",
         {{"CODIGO", kDefaultCompany}, {"CIDADE", kSaoPaulo}});
 }
@@ -142,13 +152,21 @@ void insertExampleRules(engine::Connection& connection) {
     // The 2026 test rate: 0.1 % of IBS for the state, none for the municipality.
     const IbsRule ibsRules[] = {
         {{1, 6, noText(), noNumber(), noNumber(), noNumber(), kTributacaoIntegral, "000",
-          date(2026, 1, 1), noDate()}, 0, 0.1},
+          date(2026, 1, 1), noDate()},
+         0,
+         0.1},
         {{2, 5, "SP", noNumber(), noNumber(), noNumber(), kTributacaoIntegral, "000",
-          date(2026, 1, 1), noDate()}, 0, 0.1},
+          date(2026, 1, 1), noDate()},
+         0,
+         0.1},
         {{3, 3, "SP", noNumber(), noNumber(), kCarcacasBovinas, kAlimentosReducao60, "200",
-          date(2026, 1, 1), noDate()}, 60, 0.04},
+          date(2026, 1, 1), noDate()},
+         60,
+         0.04},
         {{4, 1, "SP", kSaoPaulo, kFrigorifico, kCarcacasBovinas, kIncorporacaoExpirada, "220",
-          date(2025, 6, 1), date(2025, 12, 31)}, 0, 0.1},
+          date(2025, 6, 1), date(2025, 12, 31)},
+         0,
+         0.1},
     };
     for (const IbsRule& rule : ibsRules) {
         ibs.reset();
@@ -180,11 +198,17 @@ void insertExampleRules(engine::Connection& connection) {
     // The 2026 test rate: 0.9 % of CBS.
     const CbsRule cbsRules[] = {
         {{1, 7, noText(), noNumber(), noNumber(), noNumber(), kTributacaoIntegral, "000",
-          date(2026, 1, 1), noDate()}, 0, 0.9},
+          date(2026, 1, 1), noDate()},
+         0,
+         0.9},
         {{2, 4, noText(), noNumber(), noNumber(), kCarcacasBovinas, kAlimentosReducao60, "200",
-          date(2026, 1, 1), noDate()}, 60, 0.36},
+          date(2026, 1, 1), noDate()},
+         60,
+         0.36},
         {{3, 6, "RJ", noNumber(), noNumber(), noNumber(), kTributacaoIntegral, "000",
-          date(2026, 1, 1), date(2026, 12, 31)}, 0, 0.9},
+          date(2026, 1, 1), date(2026, 12, 31)},
+         0,
+         0.9},
     };
     for (const CbsRule& rule : cbsRules) {
         cbs.reset();

@@ -15,8 +15,8 @@ void insertCompany(engine::Connection& connection);
 void insertExampleRules(engine::Connection& connection);
 
 // Codes kept by ReferenceData::Sample (the example rules use only these).
-const std::set<long long>& sampleMunicipalities(); // IBGE codes
-const std::set<long long>& sampleCnae();           // 7-digit subclass ids
+const std::set<long long>& sampleMunicipalities();  // IBGE codes
+const std::set<long long>& sampleCnae();            // 7-digit subclass ids
 const std::set<long long>& sampleClassifications(); // NCM/NBS codes as numbers
 
 } // namespace vorna::hostdb

@@ -22,9 +22,10 @@ void runOnSharedConnection(const QString& statement) {
 } // namespace
 
 void ProcessarInconsistenciasContabeis() {
-    runOnSharedConnection(QStringLiteral("BEGIN") +
-                          QStringLiteral("  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
-                          QStringLiteral("END;"));
+    runOnSharedConnection(
+        QStringLiteral("BEGIN") +
+        QStringLiteral("  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
+        QStringLiteral("END;"));
 
     std::exception_ptr failure;
     TF_ProcessarContabilizacaoInconsistencia* form = nullptr;
@@ -42,10 +43,11 @@ void ProcessarInconsistenciasContabeis() {
 
     if (form)
         form->deleteLater(); // destroyed once the pending window messages have run
-    runOnSharedConnection(QStringLiteral("BEGIN") +
-                          QStringLiteral("  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
-                          QStringLiteral("  DELETE VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO;") +
-                          QStringLiteral("END;"));
+    runOnSharedConnection(
+        QStringLiteral("BEGIN") +
+        QStringLiteral("  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
+        QStringLiteral("  DELETE VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO;") +
+        QStringLiteral("END;"));
     if (failure)
         std::rethrow_exception(failure);
 }

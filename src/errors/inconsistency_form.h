@@ -31,11 +31,11 @@ public:
     report::BandedReport Relatorio; // fed by Q_Inconsistencia (the pipeline Q_Relatorio)
     QTableView* cxGrid1;
     InconsistencyGridModel* cxGrid1DBTableView1;
-    QLabel* footerTotal;            // "Total:" and the row count, under the company column
+    QLabel* footerTotal; // "Total:" and the row count, under the company column
     QString sEmpresaContabil;
     QString sPeriodoContabil;
 
-    void FormCreate() override;  // opens the query, then company and period of the header
+    void FormCreate() override; // opens the query, then company and period of the header
     void FormShow() override;
     virtual void B_ImprimeClick();
     void RelatorioBeforePrint();

@@ -7,9 +7,12 @@ namespace vorna::errors {
 
 const std::vector<InconsistencyColumn>& inconsistencyColumns() {
     static const std::vector<InconsistencyColumn> columns{
-        {"CODIGO_EMPRESA", "Empresa", 76}, {"DATA", "Data", 74},
-        {"CHAVE", "Chave", 69},            {"ESPECIE", "Espécie", 126},
-        {"DOCUMENTO", "Documento", 146},   {"DESCRICAO", "Descrição", 0},
+        {"CODIGO_EMPRESA", "Empresa", 76},
+        {"DATA", "Data", 74},
+        {"CHAVE", "Chave", 69},
+        {"ESPECIE", "Espécie", 126},
+        {"DOCUMENTO", "Documento", 146},
+        {"DESCRICAO", "Descrição", 0},
     };
     return columns;
 }

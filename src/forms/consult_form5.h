@@ -15,11 +15,11 @@ class TF_Consult_Form5 : public TF_Single_Form5 {
 public:
     explicit TF_Consult_Form5(QWidget* parent = nullptr);
 
-    QWidget* ToolButton1;     // divider after B_Sair
-    QToolButton* B_Localiza;  // "&Localizar"
-    QToolButton* b_detalhe;   // "&Detalhes"; no handler here
-    QToolButton* b_imprime;   // "&Imprime"; no handler here
-    QToolButton* b_grafico;   // "&Gráfico", hidden; no handler here
+    QWidget* ToolButton1;         // divider after B_Sair
+    QToolButton* B_Localiza;      // "&Localizar"
+    QToolButton* b_detalhe;       // "&Detalhes"; no handler here
+    QToolButton* b_imprime;       // "&Imprime"; no handler here
+    QToolButton* b_grafico;       // "&Gráfico", hidden; no handler here
     QPrintDialog* PrintDialog1(); // created on first use, for descendants
 
     virtual void B_LocalizaClick();

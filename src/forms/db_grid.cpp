@@ -82,9 +82,13 @@ void TDBGrid::setDataSource(dataset::DataSource* source) {
     model_->setQuery(source ? source->dataSet() : nullptr);
 }
 
-dataset::Query* TDBGrid::dataSet() const { return model_->query(); }
+dataset::Query* TDBGrid::dataSet() const {
+    return model_->query();
+}
 
-int TDBGrid::columnCount() const { return model_->columnCount(); }
+int TDBGrid::columnCount() const {
+    return model_->columnCount();
+}
 
 int TDBGrid::selectedIndex() const {
     const QModelIndex current = currentIndex();

@@ -28,8 +28,8 @@ TFilter5::TFilter5(QWidget* parent) : QDialog(parent) {
     ToolBar1 = strip.ToolBar1;
     SpeedButton2 = addSpeedButton(strip, QStringLiteral("SpeedButton2"), QStringLiteral("&OK"),
                                   QString(), 76, 25);
-    SpeedButton1 = addSpeedButton(strip, QStringLiteral("SpeedButton1"),
-                                  QStringLiteral("&Cancela"), QString(), 76, 25);
+    SpeedButton1 = addSpeedButton(strip, QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"),
+                                  QString(), 76, 25);
     connect(SpeedButton2, &QToolButton::clicked, this,
             [this] { ui::guarded([this] { SpeedButton2Click(); }); });
     connect(SpeedButton1, &QToolButton::clicked, this,

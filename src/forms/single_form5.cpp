@@ -22,7 +22,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
 
     B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                            QStringLiteral("Fechar a tela"));
-    connect(B_Sair, &QToolButton::clicked, this, [this] { ui::guarded([this] { B_SairClick(); }); });
+    connect(B_Sair, &QToolButton::clicked, this,
+            [this] { ui::guarded([this] { B_SairClick(); }); });
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
@@ -55,10 +56,14 @@ bool TF_Single_Form5::event(QEvent* event) {
     return TF_Global_Form5::event(event);
 }
 
-void TF_Single_Form5::B_SairClick() { close(); }
+void TF_Single_Form5::B_SairClick() {
+    close();
+}
 
 // Escape presses the exit button: whatever is bound to its click at this moment runs.
-void TF_Single_Form5::Sair1Click() { B_Sair->click(); }
+void TF_Single_Form5::Sair1Click() {
+    B_Sair->click();
+}
 
 void TF_Single_Form5::FormCreate() {
     TF_Global_Form5::FormCreate();

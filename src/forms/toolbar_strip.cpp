@@ -52,8 +52,8 @@ ToolbarStrip buildToolbarStrip(QWidget* form, QVBoxLayout* formLayout) {
     return strip;
 }
 
-QToolButton* addSpeedButton(ToolbarStrip& strip, const QString& objectName,
-                            const QString& caption, const QString& hint, int width, int height) {
+QToolButton* addSpeedButton(ToolbarStrip& strip, const QString& objectName, const QString& caption,
+                            const QString& hint, int width, int height) {
     auto* button = new QToolButton(strip.ToolBar1);
     button->setObjectName(objectName);
     button->setText(caption);

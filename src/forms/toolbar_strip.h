@@ -25,8 +25,8 @@ struct ToolbarStrip {
 ToolbarStrip buildToolbarStrip(QWidget* form, QVBoxLayout* formLayout);
 
 // A flat button with a bold navy caption under its picture and a shown hint.
-QToolButton* addSpeedButton(ToolbarStrip& strip, const QString& objectName,
-                            const QString& caption, const QString& hint, int width, int height);
+QToolButton* addSpeedButton(ToolbarStrip& strip, const QString& objectName, const QString& caption,
+                            const QString& hint, int width, int height);
 
 // Fonts of the form resources ("MS Sans Serif", 8 points; Qt substitutes a sans-serif face).
 void applyFormFont(QWidget* form);

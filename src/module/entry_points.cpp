@@ -8,7 +8,9 @@
 namespace {
 
 // Runs when the host loads the library.
-__attribute__((constructor)) void loadModule() { vorna::module::createModuleGlobals(); }
+__attribute__((constructor)) void loadModule() {
+    vorna::module::createModuleGlobals();
+}
 
 } // namespace
 

@@ -97,7 +97,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     layout_->addWidget(panel1_);
     layout_->addWidget(grid_, 1);
 
-    connect(searchButton_, &QToolButton::clicked, this, [this] { runCommand([this] { search(); }); });
+    connect(searchButton_, &QToolButton::clicked, this,
+            [this] { runCommand([this] { search(); }); });
     connect(searchAction_, &QAction::triggered, this, [this] { runCommand([this] { search(); }); });
     connect(grid_, &SearchGrid::titleClicked, this,
             [this](int column) { runCommand([&] { OrdenaGrid(grid_, column); }); });

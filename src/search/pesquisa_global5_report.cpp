@@ -83,12 +83,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
         connect(button, &QToolButton::clicked, this,
                 [this, tool] { runCommand([&] { applySelectionTool(tool); }); });
     };
-    addTool("b_SelecionarTodos", QStringLiteral("Selecionar Todos"),
-            QStyle::SP_DialogApplyButton, SelectionTool::SelectAll);
-    addTool("b_DesmarcarTodos", QStringLiteral("Desmarcar Todos"),
-            QStyle::SP_DialogDiscardButton, SelectionTool::DeselectAll);
-    addTool("b_InverterSelecao", QStringLiteral("Inverter Seleção"),
-            QStyle::SP_BrowserReload, SelectionTool::Invert);
+    addTool("b_SelecionarTodos", QStringLiteral("Selecionar Todos"), QStyle::SP_DialogApplyButton,
+            SelectionTool::SelectAll);
+    addTool("b_DesmarcarTodos", QStringLiteral("Desmarcar Todos"), QStyle::SP_DialogDiscardButton,
+            SelectionTool::DeselectAll);
+    addTool("b_InverterSelecao", QStringLiteral("Inverter Seleção"), QStyle::SP_BrowserReload,
+            SelectionTool::Invert);
     toolsLayout->addStretch();
     layout_->addWidget(pnlMultiplasSelecao_);
     pnlMultiplasSelecao_->hide();
@@ -112,13 +112,14 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
         const bool active = flag >= 0 && query_->valueAt(row, flag).toText() == "1";
         return active ? QColor(Qt::black) : QColor(Qt::red);
     });
-    grid_->horizontalHeader()->resizeSection(kSelectionColumn,
-                                             ui::scaledWidth(41, grid_->font()));
+    grid_->horizontalHeader()->resizeSection(kSelectionColumn, ui::scaledWidth(41, grid_->font()));
 
     watchKeys({chkAtivos_, chkInativos_});
 }
 
-bool TF_PesquisaGlobal5Report::activeFilterShown() const { return !pnlAtivo_->isHidden(); }
+bool TF_PesquisaGlobal5Report::activeFilterShown() const {
+    return !pnlAtivo_->isHidden();
+}
 
 int TF_PesquisaGlobal5Report::selectionField() const {
     return grid_->gridModel()->fieldIndex(kSelectionColumn);
@@ -146,8 +147,8 @@ void TF_PesquisaGlobal5Report::completeSearchStatement(QStringList& lines) {
 
 bool TF_PesquisaGlobal5Report::searchAllowed() {
     if (activeFilterShown() && !chkAtivos_->isChecked() && !chkInativos_->isChecked()) {
-        ui::showInformation(
-            QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"), this);
+        ui::showInformation(QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
+                            this);
         return false;
     }
     return true;
@@ -267,9 +268,8 @@ void TF_PesquisaGlobal5Report::prepareUse() {
     header->resizeSection(kSelectionColumn, ui::scaledWidth(41, grid_->font()));
 
     if (selectionEntry >= 0)
-        comboBox1_->removeItem(activeEntry >= 0 && activeEntry < selectionEntry
-                                   ? selectionEntry - 1
-                                   : selectionEntry);
+        comboBox1_->removeItem(activeEntry >= 0 && activeEntry < selectionEntry ? selectionEntry - 1
+                                                                                : selectionEntry);
     comboBox1_->setCurrentIndex(p.DefaultField - 1);
     comboBox2_->setCurrentIndex(p.DefaultOperator - 1);
     searchPanelInUse_ = true;

@@ -79,7 +79,8 @@ SearchDialogBase::SearchDialogBase(const QString& objectName, const QString& gri
         action->setShortcutContext(Qt::WidgetShortcut); // shown in the menu, never a global key
 
     connect(okButton_, &QToolButton::clicked, this, [this] { runCommand([this] { accept(); }); });
-    connect(cancelButton_, &QToolButton::clicked, this, [this] { runCommand([this] { reject(); }); });
+    connect(cancelButton_, &QToolButton::clicked, this,
+            [this] { runCommand([this] { reject(); }); });
     connect(okAction_, &QAction::triggered, this, [this] { runCommand([this] { accept(); }); });
     connect(cancelAction_, &QAction::triggered, this, [this] { runCommand([this] { reject(); }); });
     connect(grid_, &QAbstractItemView::doubleClicked, this,
@@ -130,9 +131,8 @@ bool SearchDialogBase::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Escape:
         if (key->modifiers() & ~Qt::KeypadModifier)
             return false;
-        return handleKey(static_cast<QWidget*>(watched), key->key() == Qt::Key_Enter
-                                                              ? int(Qt::Key_Return)
-                                                              : key->key());
+        return handleKey(static_cast<QWidget*>(watched),
+                         key->key() == Qt::Key_Enter ? int(Qt::Key_Return) : key->key());
     default:
         return false;
     }

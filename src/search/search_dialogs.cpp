@@ -53,9 +53,17 @@ void destroySearchDialogs() {
     destroy(pesquisaGlobal5Report);
 }
 
-TF_PesquisaGlobal* F_PesquisaGlobal() { return pesquisaGlobal.data(); }
-TF_PesquisaGlobal2* F_PesquisaGlobal2() { return pesquisaGlobal2.data(); }
-TF_PesquisaGlobal5* F_PesquisaGlobal5() { return pesquisaGlobal5.data(); }
-TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report() { return pesquisaGlobal5Report.data(); }
+TF_PesquisaGlobal* F_PesquisaGlobal() {
+    return pesquisaGlobal.data();
+}
+TF_PesquisaGlobal2* F_PesquisaGlobal2() {
+    return pesquisaGlobal2.data();
+}
+TF_PesquisaGlobal5* F_PesquisaGlobal5() {
+    return pesquisaGlobal5.data();
+}
+TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report() {
+    return pesquisaGlobal5Report.data();
+}
 
 } // namespace vorna::search

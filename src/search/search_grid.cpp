@@ -53,7 +53,9 @@ SearchGrid::SearchGrid(dataset::Query* query, QWidget* parent)
     connect(this, &QAbstractItemView::clicked, this, &SearchGrid::toggleCheckAt);
 }
 
-dataset::Query* SearchGrid::query() const { return model_->query(); }
+dataset::Query* SearchGrid::query() const {
+    return model_->query();
+}
 
 void SearchGrid::followQueryRow(int row) {
     if (row < 0 || row >= model_->rowCount())
@@ -74,7 +76,8 @@ void SearchGrid::followQueryRow(int row) {
 }
 
 void SearchGrid::toggleCheckAt(const QModelIndex& index) {
-    if (!index.isValid() || index.column() != model_->checkColumn() || isColumnHidden(index.column()))
+    if (!index.isValid() || index.column() != model_->checkColumn() ||
+        isColumnHidden(index.column()))
         return;
     ui::guarded([&] {
         model_->toggleCheck(index.row());

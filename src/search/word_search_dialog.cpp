@@ -93,7 +93,8 @@ WordSearchDialog::WordSearchDialog(const QString& objectName, const WordSearchVa
         connect(wordSearch_, &QLineEdit::textChanged, this,
                 [this](const QString& text) { searchButton_->setEnabled(!text.isEmpty()); });
     }
-    connect(searchButton_, &QToolButton::clicked, this, [this] { runCommand([this] { search(); }); });
+    connect(searchButton_, &QToolButton::clicked, this,
+            [this] { runCommand([this] { search(); }); });
     connect(searchAction_, &QAction::triggered, this, [this] { runCommand([this] { search(); }); });
 
     popupMenu2_ = new QMenu(this);
@@ -137,7 +138,9 @@ void WordSearchDialog::reopen(const QStringList& lines) {
     query_->open();
 }
 
-QStringList WordSearchDialog::statementForSearch() { return query_->sql(); }
+QStringList WordSearchDialog::statementForSearch() {
+    return query_->sql();
+}
 
 void WordSearchDialog::search() {
     if (!searchAllowed())
@@ -181,8 +184,7 @@ void WordSearchDialog::applyColumnVisibility() {
     const int columns = grid_->gridModel()->columnCount();
     for (int column = 0; column < columns; ++column) {
         const int field = grid_->gridModel()->fieldIndex(column);
-        const bool rowId = field >= 0 &&
-                           asciiUpper(query_->field(field).fieldName()) == u"ROWID";
+        const bool rowId = field >= 0 && asciiUpper(query_->field(field).fieldName()) == u"ROWID";
         grid_->setColumnHidden(column, variant_.rowIdHidden && rowId);
     }
     grid_->followQueryRow(query_->isActive() ? query_->currentRow() : -1);

@@ -20,20 +20,20 @@ class QVBoxLayout;
 namespace vorna::search {
 
 struct WordSearchVariant {
-    QString gridName;                 // objectName of the grid
+    QString gridName; // objectName of the grid
     QSize clientSize;
     bool centredOnScreen;
-    QStringList comparisons;          // entries of ComboBox2, in order
-    QString searchButtonName;         // "B_Localiza" or "B_Pesquisa"
+    QStringList comparisons;  // entries of ComboBox2, in order
+    QString searchButtonName; // "B_Localiza" or "B_Pesquisa"
     QString searchButtonCaption;
-    bool searchButtonInToolbar;       // else beside the search word, in the panel
-    bool searchButtonFollowsWord;     // enabled exactly while the search word is not empty
-    QString searchActionCaption;      // caption of the F3 entry Pesquisar1
-    bool rowIdHidden;                 // ROWID columns left out of the field list, hidden in the grid
-    bool acceptSingleMatch;           // a search finding exactly one row accepts the dialog
-    bool selectWordOnShow;            // the search word is selected when it takes the focus
-    bool enterSearchesInWholePanel;   // else only in the search word
-    bool titlesSort;                  // a title click sorts by that column
+    bool searchButtonInToolbar;     // else beside the search word, in the panel
+    bool searchButtonFollowsWord;   // enabled exactly while the search word is not empty
+    QString searchActionCaption;    // caption of the F3 entry Pesquisar1
+    bool rowIdHidden;               // ROWID columns left out of the field list, hidden in the grid
+    bool acceptSingleMatch;         // a search finding exactly one row accepts the dialog
+    bool selectWordOnShow;          // the search word is selected when it takes the focus
+    bool enterSearchesInWholePanel; // else only in the search word
+    bool titlesSort;                // a title click sorts by that column
 };
 
 // "Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"

@@ -1,12 +1,9 @@
 // The own-login settings of the shared connection, kept out of the code in a file readable by
 // its owner only:
-//   $XDG_CONFIG_HOME/vorna/parametros_ibs_cbs_is.ini   (~/.config/... when XDG_CONFIG_HOME is unset)
-//   [Database1]
-//   SERVER NAME=<database file>
-//   USER NAME=<database user>
-//   PASSWORD=<that user's password>
-//   ROLE PASSWORD=<password of the role VORNA_USER>
-//   DEFAULT COMPANY=<company selected after an own login>
+//   $XDG_CONFIG_HOME/vorna/parametros_ibs_cbs_is.ini   (~/.config/... when XDG_CONFIG_HOME is
+//   unset) [Database1] SERVER NAME=<database file> USER NAME=<database user> PASSWORD=<that user's
+//   password> ROLE PASSWORD=<password of the role VORNA_USER> DEFAULT COMPANY=<company selected
+//   after an own login>
 // A missing file is created with these keys empty and permissions 0600. None of these values
 // may be logged, shown or put into an error text.
 #pragma once

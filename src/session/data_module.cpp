@@ -152,8 +152,12 @@ QString TDataModule_Library::LeParametrosSessao() {
     return text;
 }
 
-TDataModule_Library* DataModule_Library() { return g_dataModule; }
+TDataModule_Library* DataModule_Library() {
+    return g_dataModule;
+}
 
-void setDataModule_Library(TDataModule_Library* dataModule) { g_dataModule = dataModule; }
+void setDataModule_Library(TDataModule_Library* dataModule) {
+    g_dataModule = dataModule;
+}
 
 } // namespace vorna::session

@@ -21,8 +21,8 @@ public:
     ~TDataModule_Library() override; // closes Database1; an attached host handle is let go
 
     ui::LanguageDispatcher* siLangDispatcher_Main; // languages 1 Portuguese, 2 Spanish, 3 English
-    dataset::Database* Database1;             // alias "Data_Base"
-    ui::Localizer* cxLocalizer;                  // built-in texts of our grid and editor controls
+    dataset::Database* Database1;                  // alias "Data_Base"
+    ui::Localizer* cxLocalizer;                    // built-in texts of our grid and editor controls
 
     // Loads "traducaodevexpress.ini" from the host executable's folder when there is one.
     void DataModuleCreate();

@@ -19,10 +19,16 @@ QString qtFormat(const QString& format) {
 
 } // namespace
 
-void setShortDateFormat(const QString& value) { format() = value; }
+void setShortDateFormat(const QString& value) {
+    format() = value;
+}
 
-QString shortDateFormat() { return format(); }
+QString shortDateFormat() {
+    return format();
+}
 
-QString dateToText(const QDate& date) { return date.toString(qtFormat(format())); }
+QString dateToText(const QDate& date) {
+    return date.toString(qtFormat(format()));
+}
 
 } // namespace vorna::session

@@ -8,11 +8,11 @@
 
 namespace vorna::session {
 
-QDateTime DataHoraServidor();                      // the server's clock
-QString UsuarioBanco();                            // the session's database user
-double ProximoValorSequence(const QString& nome);  // "Sequence <nome> não existe!" on failure
-engine::Value CodigoEmpresaAtual();                // the session's company (integer)
-QString RazaoSocialEmpresa(double codigo);         // "<Todas>" for codigo <= 0
+QDateTime DataHoraServidor();                     // the server's clock
+QString UsuarioBanco();                           // the session's database user
+double ProximoValorSequence(const QString& nome); // "Sequence <nome> não existe!" on failure
+engine::Value CodigoEmpresaAtual();               // the session's company (integer)
+QString RazaoSocialEmpresa(double codigo);        // "<Todas>" for codigo <= 0
 // Table, column, key column and condition are pasted into the statement: pass only the
 // module's own fixed texts, never user input. The key value is always bound.
 engine::Value BuscaValorCampo(const QString& tabela, const QString& campo,

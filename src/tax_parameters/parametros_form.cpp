@@ -129,8 +129,8 @@ QWidget* TF_ParametrosIBS_CBS_IS::buildIsTab() {
 }
 
 void abreParametros(bool modal) {
-    auto* form = forms::createForm<TF_ParametrosIBS_CBS_IS>(
-        ui::ModuleApplication::instance().mainWindow());
+    auto* form =
+        forms::createForm<TF_ParametrosIBS_CBS_IS>(ui::ModuleApplication::instance().mainWindow());
     F_ParametrosIBS_CBS_IS = form;
     form->ExibeTela(modal);
 }

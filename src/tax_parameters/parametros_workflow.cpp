@@ -106,9 +106,13 @@ void TF_ParametrosIBS_CBS_IS::changeMarks(SelectionMode mode) {
         page->changeMarks(mode);
 }
 
-void TF_ParametrosIBS_CBS_IS::mostraMensagem(const QString& text) { Pn_StatusMensagem->mostra(text); }
+void TF_ParametrosIBS_CBS_IS::mostraMensagem(const QString& text) {
+    Pn_StatusMensagem->mostra(text);
+}
 
-void TF_ParametrosIBS_CBS_IS::escondeMensagem() { Pn_StatusMensagem->esconde(); }
+void TF_ParametrosIBS_CBS_IS::escondeMensagem() {
+    Pn_StatusMensagem->esconde();
+}
 
 void TF_ParametrosIBS_CBS_IS::regraNivel() {
     if (RulePage* page = visiblePage())
@@ -122,6 +126,8 @@ bool TF_ParametrosIBS_CBS_IS::conflito(const ConflictCandidate& candidate,
     return regraEmConflito(page->tax(), candidate, {periodSource, page->query()});
 }
 
-void TF_ParametrosIBS_CBS_IS::setCopyEnabled(bool enabled) { b_detalhe->setEnabled(enabled); }
+void TF_ParametrosIBS_CBS_IS::setCopyEnabled(bool enabled) {
+    b_detalhe->setEnabled(enabled);
+}
 
 } // namespace vorna::tax

@@ -47,11 +47,12 @@ void RulePage::cClassTribValidate(const engine::Value& key) {
     if (!cClassiTrib_->locate("ID_CCLASSTRIB", key))
         return;
     if (cClassiTrib_->fieldByName("VIGENTE").asString() != "Sim") {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Atenção"),
-                        QStringLiteral("O código [ %1 ] da Classificação Tributária selecionada não "
-                                       "está vigente. Por favor, selecione uma Classificação ativa.")
-                            .arg(cClassiTrib_->fieldByName("CCLASS_TRIB").asString()),
-                        QMessageBox::Ok, screen_.screenWidget());
+        QMessageBox box(
+            QMessageBox::Warning, QStringLiteral("Atenção"),
+            QStringLiteral("O código [ %1 ] da Classificação Tributária selecionada não "
+                           "está vigente. Por favor, selecione uma Classificação ativa.")
+                .arg(cClassiTrib_->fieldByName("CCLASS_TRIB").asString()),
+            QMessageBox::Ok, screen_.screenWidget());
         box.exec();
         dataset::abortSilently();
     }
@@ -59,7 +60,8 @@ void RulePage::cClassTribValidate(const engine::Value& key) {
     query_->fieldByName(field::IdCClassTrib).setAsInteger(from("ID_CCLASSTRIB").asInteger());
     query_->fieldByName(field::Cst).setValue(from("CODIGO_SIT_TRIBUTARIA_IBSCBS").value());
     query_->fieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").setValue(from("DESCRICAO_CST").value());
-    query_->fieldByName("REDUTOR_BASE_CALCULO_IBS").setValue(from("REDUTOR_BASE_CALCULO_IBS").value());
+    query_->fieldByName("REDUTOR_BASE_CALCULO_IBS")
+        .setValue(from("REDUTOR_BASE_CALCULO_IBS").value());
     const qint64 base = from("MONOFASICA").asInteger() == 1 ? 2 : 1;
     query_->fieldByName(field::BaseCalculo).setAsInteger(base);
     query_->fieldByName(field::DescricaoBase)

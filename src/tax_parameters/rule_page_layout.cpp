@@ -156,7 +156,7 @@ void RulePage::buildGrid(const RuleLookups& lookups) {
             definition.lookup.keyField = "NIVEL";
             definition.lookup.displayField = "DESCRICAO";
             definition.lookup.listColumns = {{QStringLiteral("Descrição"), "DESCRICAO", 200, 0},
-                                       {QStringLiteral("Nível"), "NIVEL", 0, 0}};
+                                             {QStringLiteral("Nível"), "NIVEL", 0, 0}};
             definition.lookup.sortField = "NIVEL";
             definition.lookup.dropDownOnKeyPress = tax_.levelListOpensOnKey;
             break;
@@ -167,12 +167,12 @@ void RulePage::buildGrid(const RuleLookups& lookups) {
             definition.lookup.displayField = "CODIGO_CNAE";
             if (tax_.tax == Tax::IBS) {
                 definition.lookup.listColumns = {{"CNAE", "CODIGO_CNAE", 0, 0},
-                                           {QStringLiteral("Descrição"), "DESCRICAO", 0, 200},
-                                           {QStringLiteral("Cód. CNAE"), "ID_CNAE", 0, 30}};
+                                                 {QStringLiteral("Descrição"), "DESCRICAO", 0, 200},
+                                                 {QStringLiteral("Cód. CNAE"), "ID_CNAE", 0, 30}};
             } else {
                 definition.lookup.listColumns = {{"CNAE", "CODIGO_CNAE", 0, 0},
-                                           {QStringLiteral("Descrição"), "DESCRICAO", 100, 0},
-                                           {QStringLiteral("Cód. CNAE"), "ID_CNAE", 0, 0}};
+                                                 {QStringLiteral("Descrição"), "DESCRICAO", 100, 0},
+                                                 {QStringLiteral("Cód. CNAE"), "ID_CNAE", 0, 0}};
                 definition.lookup.sortField = "CODIGO_CNAE";
                 definition.lookup.dropDownOnKeyPress = true;
             }
@@ -263,9 +263,8 @@ QWidget* RulePage::buildBottom() {
 
     const QString hints[3] = {"Selecionar Todos", "Desmarcar Todos",
                               QStringLiteral("Inverter Seleção")};
-    const QStyle::StandardPixmap glyphs[3] = {QStyle::SP_DialogApplyButton,
-                                              QStyle::SP_DialogResetButton,
-                                              QStyle::SP_BrowserReload};
+    const QStyle::StandardPixmap glyphs[3] = {
+        QStyle::SP_DialogApplyButton, QStyle::SP_DialogResetButton, QStyle::SP_BrowserReload};
     for (int i = 0; i < 3; ++i) {
         selectionButtons[i] = glyphButton(bottom, tax_.selectionButtons[i], hints[i], glyphs[i]);
         layout->addWidget(selectionButtons[i]);
@@ -284,7 +283,8 @@ QWidget* RulePage::buildBottom() {
     p.setColor(QPalette::WindowText, Qt::red);
     legendSquare->setPalette(p);
     layout->addWidget(legendSquare);
-    auto* legend = new QLabel(QStringLiteral("Regras com Classificação Tributária Expirada"), bottom);
+    auto* legend =
+        new QLabel(QStringLiteral("Regras com Classificação Tributária Expirada"), bottom);
     legend->setObjectName("Lbl_Legenda" + tax_.name);
     QFont f = legend->font();
     f.setBold(true);

@@ -8,7 +8,9 @@
 namespace vorna::tax {
 namespace {
 
-qint64 asLevel(const engine::Value& v) { return v.isNull() ? 0 : v.toInt(); }
+qint64 asLevel(const engine::Value& v) {
+    return v.isNull() ? 0 : v.toInt();
+}
 
 } // namespace
 

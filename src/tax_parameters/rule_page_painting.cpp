@@ -10,8 +10,8 @@
 namespace vorna::tax {
 namespace {
 
-const QColor kNavy(0x00, 0x00, 0x80);     // 8388608 as the platform stores it (BGR)
-const QColor kKeyGrey(0xF0, 0xF0, 0xF0);  // 15790320
+const QColor kNavy(0x00, 0x00, 0x80);      // 8388608 as the platform stores it (BGR)
+const QColor kKeyGrey(0xF0, 0xF0, 0xF0);   // 15790320
 const QColor kNearWhite(0xFB, 0xFB, 0xFB); // 16514043
 
 } // namespace
@@ -20,8 +20,8 @@ void RulePage::pintaCelula(int row, const ui::GridColumn& column, ui::CellStyle&
     style.textColor = Qt::black;
     const int expired = query_->fieldIndex(field::Expirada);
     if (expired >= 0 && query_->displayTextAt(row, expired).trimmed() == "1")
-        style.textColor = legendSquare ? legendSquare->palette().color(QPalette::WindowText)
-                                       : QColor(Qt::red);
+        style.textColor =
+            legendSquare ? legendSquare->palette().color(QPalette::WindowText) : QColor(Qt::red);
     if (grid_->focusedRow() == row) {
         style.background = kNavy;
         style.textColor = Qt::white;

@@ -65,7 +65,8 @@ QStringList candidateSql(const TaxDescription& tax) {
 }
 
 dataset::Value number(const std::optional<qint64>& v) {
-    return v ? dataset::Value(static_cast<double>(*v)) : dataset::Value::null(dataset::ValueType::Float);
+    return v ? dataset::Value(static_cast<double>(*v))
+             : dataset::Value::null(dataset::ValueType::Float);
 }
 
 bool validOn(dataset::Query& row, const QDate& date) {
@@ -111,9 +112,9 @@ Resolution resolveRule(const TaxDescription& tax, const Operation& operation) {
         const int level = static_cast<int>(query->fieldByName(field::Nivel).asInteger());
         const bool withoutState = query->fieldByName(field::UfDestino).isNull();
         auto step = std::find_if(result.steps.begin(), result.steps.end(), [&](const auto& s) {
-            return s.level == level && (s.withoutState == withoutState ||
-                                        tax.levels.entry(level)->use(RuleKey::State) !=
-                                            KeyUse::Optional);
+            return s.level == level &&
+                   (s.withoutState == withoutState ||
+                    tax.levels.entry(level)->use(RuleKey::State) != KeyUse::Optional);
         });
         if (step == result.steps.end())
             continue;
@@ -126,15 +127,14 @@ Resolution resolveRule(const TaxDescription& tax, const Operation& operation) {
         std::sort(step.validRules.begin(), step.validRules.end());
         std::sort(step.expiredRules.begin(), step.expiredRules.end());
         if (step.validRules.empty()) {
-            step.finding = step.expiredRules.empty() ? StepFinding::NoRule
-                                                     : StepFinding::OutsideValidity;
+            step.finding =
+                step.expiredRules.empty() ? StepFinding::NoRule : StepFinding::OutsideValidity;
         } else if (result.rule || result.conflict()) {
             step.finding = StepFinding::Superseded;
         } else if (step.validRules.size() > 1) {
             step.finding = StepFinding::Conflict;
             result.level = step.level;
-            result.conflictMessage =
-                conflictMessage(tax, step.level, date, step.validRules);
+            result.conflictMessage = conflictMessage(tax, step.level, date, step.validRules);
         } else {
             step.finding = StepFinding::Winner;
             result.rule = step.validRules.front();

@@ -16,10 +16,10 @@
 namespace vorna::tax {
 
 struct Operation {
-    QString state;                         // empty: unknown
-    std::optional<qint64> municipality;    // ID_CIDADE
-    std::optional<qint64> activity;        // ID_CNAE
-    std::optional<qint64> classification;  // ID_CLASSIFICACAO_FISCAL
+    QString state;                        // empty: unknown
+    std::optional<qint64> municipality;   // ID_CIDADE
+    std::optional<qint64> activity;       // ID_CNAE
+    std::optional<qint64> classification; // ID_CLASSIFICACAO_FISCAL
     QDate date;
 };
 
@@ -35,19 +35,19 @@ enum class StepFinding {
 // rules for the operation's state come first, then the rules without a state.
 struct ResolutionStep {
     int level = 0;
-    bool withoutState = false;         // the second step of an optional-state level
-    std::vector<RuleKey> keys;         // the keys compared with the operation's
-    bool missingKey = false;           // the operation lacks a key the level uses
+    bool withoutState = false; // the second step of an optional-state level
+    std::vector<RuleKey> keys; // the keys compared with the operation's
+    bool missingKey = false;   // the operation lacks a key the level uses
     StepFinding finding = StepFinding::NoRule;
-    std::vector<qint64> validRules;    // keys of the rules valid on the date
-    std::vector<qint64> expiredRules;  // keys of the rules with the keys, outside their validity
+    std::vector<qint64> validRules;   // keys of the rules valid on the date
+    std::vector<qint64> expiredRules; // keys of the rules with the keys, outside their validity
 };
 
 struct Resolution {
     std::optional<qint64> rule; // the applicable rule's key
     int level = 0;              // its level
     std::vector<ResolutionStep> steps;
-    QString conflictMessage;    // set when the winning step found several rules
+    QString conflictMessage; // set when the winning step found several rules
     bool conflict() const { return !conflictMessage.isEmpty(); }
 };
 

@@ -22,9 +22,9 @@ QStringList storedColumns(const QString& key, const QStringList& rates) {
     return columns;
 }
 
-const QStringList ibsRates = {"aliquota_uf",         "aliquota_municipio",
-                              "aliquota_total",      "aliquota_reducao",
-                              "aliquota_uf_efetiva", "aliquota_municipio_efetiva",
+const QStringList ibsRates = {"aliquota_uf",           "aliquota_municipio",
+                              "aliquota_total",        "aliquota_reducao",
+                              "aliquota_uf_efetiva",   "aliquota_municipio_efetiva",
                               "aliquota_total_efetiva"};
 const QStringList cbsRates = {"aliquota", "aliquota_reducao", "aliquota_efetiva"};
 
@@ -33,7 +33,8 @@ QStringList insertStatement(const QString& table, const QStringList& columns) {
     lines << QString("insert into %1(%2").arg(table, columns.first());
     for (int i = 1; i < columns.size(); ++i)
         lines << QString("      ,%1").arg(columns[i]);
-    lines << ")" << "values";
+    lines << ")"
+          << "values";
     lines << QString("(:%1").arg(columns.first());
     for (int i = 1; i < columns.size(); ++i)
         lines << QString(",:%1").arg(columns[i]);
@@ -59,19 +60,19 @@ QStringList modifyStatement(const QString& table, const QStringList& columns,
 }
 
 QStringList ruleQuery(const QString& alias, const QString& table, const QString& key,
-                      const QString& levelAlias, const QString& levelView,
-                      const QString& cityAlias, const QStringList& selectedAfterCnae,
-                      const QStringList& tail) {
+                      const QString& levelAlias, const QString& levelView, const QString& cityAlias,
+                      const QStringList& selectedAfterCnae, const QStringList& tail) {
     const QString a = alias;
     QStringList lines;
-    lines << "select 0 selecionado"
-          << QString("      ,%1.%2").arg(a, key) << QString("      ,%1.nivel").arg(a)
+    lines << "select 0 selecionado" << QString("      ,%1.%2").arg(a, key)
+          << QString("      ,%1.nivel").arg(a)
           << QString("      ,%1.descricao descricao_regra_nivel").arg(levelAlias)
           << QString("      ,%1.uf_destino").arg(a) << "      ,e.nome descricao_uf_destino"
           << QString("      ,%1.municipio_destino").arg(a)
           << QString("      ,%1.descricao descricao_municipio_destino").arg(cityAlias)
           << QString("      ,%1.id_cnae").arg(a) << "      ,cn.codigo_cnae"
-          << "      ,cn.descricao descricao_cnae" << QString("      ,%1.id_classificacao_fiscal").arg(a)
+          << "      ,cn.descricao descricao_cnae"
+          << QString("      ,%1.id_classificacao_fiscal").arg(a)
           << "      ,cf.descricao descricao_classificacao_fiscal"
           << "      ,nvl(cf.codigo_ncm, cf.codigo_nbs) as codigo_ncm"
           << QString("      ,%1.id_cclasstrib").arg(a) << "      ,ct.cclass_trib"
@@ -90,29 +91,31 @@ QStringList ruleQuery(const QString& alias, const QString& table, const QString&
           << "  left join vorna_fis.cclasstrib ct"
           << QString("    on(ct.id_cclasstrib = %1.id_cclasstrib)").arg(a)
           << "  left join vorna_fis.situacao_tributaria_ibscbs st"
-          << QString("    on(st.codigo_sit_tributaria_ibscbs = %1.codigo_sit_tributaria_ibscbs)").arg(a)
+          << QString("    on(st.codigo_sit_tributaria_ibscbs = %1.codigo_sit_tributaria_ibscbs)")
+                 .arg(a)
           << QString(" order by %1.%2 desc").arg(a, key);
     return lines;
 }
 
-const QString expirada =
-    "      ,case when (ct.data_fim_vigencia is null or ct.data_fim_vigencia >= trunc(sysdate)) then 0 else 1 end expirada";
+const QString expirada = "      ,case when (ct.data_fim_vigencia is null or ct.data_fim_vigencia "
+                         ">= trunc(sysdate)) then 0 else 1 end expirada";
 
 QStringList audit(const QString& a) {
     return {QString("      ,%1.usuario_criacao").arg(a), QString("      ,%1.data_criacao").arg(a),
-            QString("      ,%1.usuario_alteracao").arg(a), QString("      ,%1.data_alteracao").arg(a)};
+            QString("      ,%1.usuario_alteracao").arg(a),
+            QString("      ,%1.data_alteracao").arg(a)};
 }
 
 QStringList conflict(const QString& a, const QString& table, const QString& key) {
     QStringList lines;
-    lines << QString("select %1.*").arg(a) << QString("  from %1 %2").arg(table, a)
-          << "    ,  vorna.config_vorna g"
-          << QString("  where %1.%2 <> :id_parametros").arg(a, key)
-          << QString("    and %1.nivel = :nivel").arg(a)
-          << "    and ( (nvl(:uf_destino,'X') = 'X'  or"
-          << QString("           (:uf_destino is not null and %1.uf_destino = :uf_destino)or").arg(a)
-          << QString("           (:uf_destino = 0 and %1.uf_destino is null)").arg(a)
-          << "          )" << "        )";
+    lines
+        << QString("select %1.*").arg(a) << QString("  from %1 %2").arg(table, a)
+        << "    ,  vorna.config_vorna g" << QString("  where %1.%2 <> :id_parametros").arg(a, key)
+        << QString("    and %1.nivel = :nivel").arg(a)
+        << "    and ( (nvl(:uf_destino,'X') = 'X'  or"
+        << QString("           (:uf_destino is not null and %1.uf_destino = :uf_destino)or").arg(a)
+        << QString("           (:uf_destino = 0 and %1.uf_destino is null)").arg(a) << "          )"
+        << "        )";
     for (const QString p : {"municipio_destino", "id_cnae", "id_classificacao_fiscal"}) {
         lines << QString("    and ( (nvl(:%1,0) = 0  or").arg(p)
               << QString("           (:%1 is not null and %2.%1 = :%1)or").arg(p, a)
@@ -138,9 +141,12 @@ QStringList ibsQuery() {
     mid += audit("pi");
     for (const QString& r : ibsRates)
         mid << "      ,pi." + r;
-    mid << "      ,ct.ind_redutorbc redutor_base_calculo_ibs" << "      ,pi.base_calculo"
-        << "      ,decode(nvl(pi.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  descricao_base_calculo"
-        << expirada << "      ,pi.data_inicial_vigencia" << "      ,pi.data_final_vigencia";
+    mid << "      ,ct.ind_redutorbc redutor_base_calculo_ibs"
+        << "      ,pi.base_calculo"
+        << "      ,decode(nvl(pi.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  "
+           "descricao_base_calculo"
+        << expirada << "      ,pi.data_inicial_vigencia"
+        << "      ,pi.data_final_vigencia";
     return ruleQuery("pi", "vorna_fis.parametros_ibs", "id_parametros_ibs", "ri",
                      "vorna_fis.v_regras_ibs", "c", mid, {});
 }
@@ -153,14 +159,17 @@ QStringList cbsQuery() {
     for (const QString& r : cbsRates)
         mid << "      ,pc." + r;
     mid << "      ,pc.base_calculo"
-        << "      ,decode(nvl(pc.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  descricao_base_calculo"
-        << "      ,pc.data_inicial_vigencia" << "      ,pc.data_final_vigencia" << expirada;
+        << "      ,decode(nvl(pc.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  "
+           "descricao_base_calculo"
+        << "      ,pc.data_inicial_vigencia"
+        << "      ,pc.data_final_vigencia" << expirada;
     return ruleQuery("pc", "vorna_fis.parametros_cbs", "id_parametros_cbs", "rc",
                      "vorna_fis.v_regras_cbs", "cd", mid, {});
 }
 
 QStringList ibsInsert() {
-    return insertStatement("vorna_fis.parametros_ibs", storedColumns("id_parametros_ibs", ibsRates));
+    return insertStatement("vorna_fis.parametros_ibs",
+                           storedColumns("id_parametros_ibs", ibsRates));
 }
 QStringList ibsModify() {
     return modifyStatement("vorna_fis.parametros_ibs", storedColumns("id_parametros_ibs", ibsRates),
@@ -170,7 +179,8 @@ QStringList ibsDelete() {
     return {"delete vorna_fis.parametros_ibs", " where id_parametros_ibs = :old_id_parametros_ibs"};
 }
 QStringList cbsInsert() {
-    return insertStatement("vorna_fis.parametros_cbs", storedColumns("id_parametros_cbs", cbsRates));
+    return insertStatement("vorna_fis.parametros_cbs",
+                           storedColumns("id_parametros_cbs", cbsRates));
 }
 QStringList cbsModify() {
     return modifyStatement("vorna_fis.parametros_cbs", storedColumns("id_parametros_cbs", cbsRates),
@@ -231,45 +241,52 @@ QStringList cnae() {
             "ORDER BY DESCRICAO"};
 }
 QStringList ncm() {
-    return {"SELECT TMP.CODIGO_NCM, TMP.ID_CLASSIFICACAO_FISCAL, TMP.DESCRICAO, TMP.VIGENTE",
-            "  FROM (SELECT C.CODIGO_NCM,",
-            "               C.ID_CLASSIFICACAO_FISCAL,",
-            "               TRIM(SUBSTR(C.DESCRICAO,1,200)) DESCRICAO,",
-            "               CASE WHEN TRUNC(SYSDATE) BETWEEN TRUNC(NVL(C.INICIO_VIGENCIA , SYSDATE)) "
-            "AND TRUNC(NVL(C.FIM_VIGENCIA , SYSDATE)) THEN",
-            "                    'Sim' ELSE 'Não' END VIGENTE",
-            "          FROM VORNA_FIS.CLASSIFICACAO_FISCAL C) TMP",
-            "ORDER BY  TMP.VIGENTE DESC,TMP.DESCRICAO"};
+    return {
+        "SELECT TMP.CODIGO_NCM, TMP.ID_CLASSIFICACAO_FISCAL, TMP.DESCRICAO, TMP.VIGENTE",
+        "  FROM (SELECT C.CODIGO_NCM,",
+        "               C.ID_CLASSIFICACAO_FISCAL,",
+        "               TRIM(SUBSTR(C.DESCRICAO,1,200)) DESCRICAO,",
+        "               CASE WHEN TRUNC(SYSDATE) BETWEEN TRUNC(NVL(C.INICIO_VIGENCIA , SYSDATE)) "
+        "AND TRUNC(NVL(C.FIM_VIGENCIA , SYSDATE)) THEN",
+        "                    'Sim' ELSE 'Não' END VIGENTE",
+        "          FROM VORNA_FIS.CLASSIFICACAO_FISCAL C) TMP",
+        "ORDER BY  TMP.VIGENTE DESC,TMP.DESCRICAO"};
 }
 QStringList cClassiTrib() {
-    return {"SELECT TMP.CCLASS_TRIB, TMP.DESCRICAO, TMP.CODIGO_SIT_TRIBUTARIA_IBSCBS, TMP.DESCRICAO_CST,",
-            "       TMP.ALIQUOTA_REDUCAO, TMP.MONOFASICA, TMP.DESCRICAO_MONOFASICA,",
-            "       TMP.REDUTOR_BASE_CALCULO_IBS, TMP.DESCRICAO_REDUTOR_BASE,",
-            "       TMP.DATA_INICIO_VIGENCIA, TMP.DATA_FIM_VIGENCIA, TMP.ID_CCLASSTRIB, TMP.VIGENTE",
-            "  FROM (SELECT C.CCLASS_TRIB,",
-            "               SUBSTR(C.NOME_CCLASS_TRIB ,1,200) DESCRICAO,",
-            "               C.CODIGO_SIT_TRIBUTARIA_IBSCBS,",
-            "               ST.DESCRICAO DESCRICAO_CST,",
-            "               C.PREDIBS ALIQUOTA_REDUCAO,",
-            "               ST.TRIBUTACAO_MONOFASICA MONOFASICA,",
-            "               CASE WHEN ST.TRIBUTACAO_MONOFASICA = 0 THEN 'Não' ELSE 'Sim' END DESCRICAO_MONOFASICA,",
-            "               C.IND_REDUTORBC REDUTOR_BASE_CALCULO_IBS,",
-            "               CASE WHEN C.IND_REDUTORBC = 'S' THEN 'Sim' ELSE 'Não' END DESCRICAO_REDUTOR_BASE,",
-            "               C.DATA_INICIO_VIGENCIA,",
-            "               C.DATA_FIM_VIGENCIA,",
-            "               C.ID_CCLASSTRIB,",
-            "               CASE WHEN TRUNC(SYSDATE) BETWEEN TRUNC(NVL(C.DATA_INICIO_VIGENCIA, SYSDATE)) "
-            "AND TRUNC(NVL( C.DATA_FIM_VIGENCIA, SYSDATE)) THEN",
-            "                    'Sim' ELSE 'Não' END VIGENTE,",
-            "               TRUNC(C.CCLASS_TRIB)ORDEM",
-            "          FROM VORNA_FIS.CCLASSTRIB C",
-            "         INNER JOIN VORNA_FIS.SITUACAO_TRIBUTARIA_IBSCBS ST",
-            "ON(ST.CODIGO_SIT_TRIBUTARIA_IBSCBS = C.CODIGO_SIT_TRIBUTARIA_IBSCBS)) TMP",
-            "ORDER BY TMP.CODIGO_SIT_TRIBUTARIA_IBSCBS,TMP.VIGENTE DESC,TMP.DESCRICAO"};
+    return {
+        "SELECT TMP.CCLASS_TRIB, TMP.DESCRICAO, TMP.CODIGO_SIT_TRIBUTARIA_IBSCBS, "
+        "TMP.DESCRICAO_CST,",
+        "       TMP.ALIQUOTA_REDUCAO, TMP.MONOFASICA, TMP.DESCRICAO_MONOFASICA,",
+        "       TMP.REDUTOR_BASE_CALCULO_IBS, TMP.DESCRICAO_REDUTOR_BASE,",
+        "       TMP.DATA_INICIO_VIGENCIA, TMP.DATA_FIM_VIGENCIA, TMP.ID_CCLASSTRIB, TMP.VIGENTE",
+        "  FROM (SELECT C.CCLASS_TRIB,",
+        "               SUBSTR(C.NOME_CCLASS_TRIB ,1,200) DESCRICAO,",
+        "               C.CODIGO_SIT_TRIBUTARIA_IBSCBS,",
+        "               ST.DESCRICAO DESCRICAO_CST,",
+        "               C.PREDIBS ALIQUOTA_REDUCAO,",
+        "               ST.TRIBUTACAO_MONOFASICA MONOFASICA,",
+        "               CASE WHEN ST.TRIBUTACAO_MONOFASICA = 0 THEN 'Não' ELSE 'Sim' END "
+        "DESCRICAO_MONOFASICA,",
+        "               C.IND_REDUTORBC REDUTOR_BASE_CALCULO_IBS,",
+        "               CASE WHEN C.IND_REDUTORBC = 'S' THEN 'Sim' ELSE 'Não' END "
+        "DESCRICAO_REDUTOR_BASE,",
+        "               C.DATA_INICIO_VIGENCIA,",
+        "               C.DATA_FIM_VIGENCIA,",
+        "               C.ID_CCLASSTRIB,",
+        "               CASE WHEN TRUNC(SYSDATE) BETWEEN TRUNC(NVL(C.DATA_INICIO_VIGENCIA, "
+        "SYSDATE)) "
+        "AND TRUNC(NVL( C.DATA_FIM_VIGENCIA, SYSDATE)) THEN",
+        "                    'Sim' ELSE 'Não' END VIGENTE,",
+        "               TRUNC(C.CCLASS_TRIB)ORDEM",
+        "          FROM VORNA_FIS.CCLASSTRIB C",
+        "         INNER JOIN VORNA_FIS.SITUACAO_TRIBUTARIA_IBSCBS ST",
+        "ON(ST.CODIGO_SIT_TRIBUTARIA_IBSCBS = C.CODIGO_SIT_TRIBUTARIA_IBSCBS)) TMP",
+        "ORDER BY TMP.CODIGO_SIT_TRIBUTARIA_IBSCBS,TMP.VIGENTE DESC,TMP.DESCRICAO"};
 }
 
 QString effectiveRate() {
-    return "select abs(:aliquota - ((:aliquota * nvl(:aliquota_reducao, 0)) / 100)) valor  from vorna.dual ";
+    return "select abs(:aliquota - ((:aliquota * nvl(:aliquota_reducao, 0)) / 100)) valor  from "
+           "vorna.dual ";
 }
 QString rateSum() {
     return "select abs(:aliquota_uf  + :aliquota_municipio)valor from vorna.dual  ";

@@ -315,8 +315,8 @@ bool TF_ParametrosIBS_CBS_IS_Simular::eventFilter(QObject* watched, QEvent* even
             }
             if (watched == Edt_UF) // also when the window has lost its activation to a search
                 ui::guarded([this] { ufValidate(); });
-            const QList<QWidget*> order = {Edt_UF, Edt_Municipio, LkC_CNAE, Edt_NCM, Edt_Data,
-                                           Btn_Simular};
+            const QList<QWidget*> order = {Edt_UF,  Edt_Municipio, LkC_CNAE,
+                                           Edt_NCM, Edt_Data,      Btn_Simular};
             const qsizetype at = order.indexOf(static_cast<QWidget*>(watched));
             if (at >= 0 && at + 1 < order.size())
                 order[at + 1]->setFocus(Qt::TabFocusReason);

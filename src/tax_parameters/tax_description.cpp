@@ -36,8 +36,10 @@ std::vector<RuleColumn> keyBandColumns(const QString& keyField, int expiredWidth
         {"MUNICIPIO_DESTINO", "DESCRICAO_MUNICIPIO_DESTINO", QStringLiteral("Município Destino"), 0,
          cityWidth, E::SearchOnly, W::ByLevel},
         {"ID_CNAE", "ID_CNAE", "CNAE", 0, cnaeWidth, E::ActivityList, W::ByLevel},
-        {"ID_CLASSIFICACAO_FISCAL", "CODIGO_NCM", "NCM/NBS", 0, ncmWidth, E::SearchOnly, W::ByLevel},
-        {"DATA_INICIAL_VIGENCIA", "DATA_INICIAL_VIGENCIA", "Inicial", 1, 60, E::Date, W::WhileEditing},
+        {"ID_CLASSIFICACAO_FISCAL", "CODIGO_NCM", "NCM/NBS", 0, ncmWidth, E::SearchOnly,
+         W::ByLevel},
+        {"DATA_INICIAL_VIGENCIA", "DATA_INICIAL_VIGENCIA", "Inicial", 1, 60, E::Date,
+         W::WhileEditing},
         {"DATA_FINAL_VIGENCIA", "DATA_FINAL_VIGENCIA", "Final", 1, 60, E::Date, W::WhileEditing},
     };
 }
@@ -46,7 +48,8 @@ std::vector<RuleColumn> auditColumns() {
     return {
         {"USUARIO_CRIACAO", "USUARIO_CRIACAO", QStringLiteral("Usuário"), 3, 90, E::None, W::Never},
         {"DATA_CRIACAO", "DATA_CRIACAO", "Data", 3, 60, E::None, W::Never},
-        {"USUARIO_ALTERACAO", "USUARIO_ALTERACAO", QStringLiteral("Usuário"), 4, 90, E::None, W::Never},
+        {"USUARIO_ALTERACAO", "USUARIO_ALTERACAO", QStringLiteral("Usuário"), 4, 90, E::None,
+         W::Never},
         {"DATA_ALTERACAO", "DATA_ALTERACAO", "Data", 4, 60, E::None, W::Never},
     };
 }
@@ -96,7 +99,8 @@ TaxDescription makeIbs() {
         .keyField = "ID_PARAMETROS_IBS",
         .sequence = "VORNA_FIS.SQ_PARAMETROS_IBS",
         .rateFields = {"ALIQUOTA_UF", "ALIQUOTA_MUNICIPIO", "ALIQUOTA_TOTAL", "ALIQUOTA_REDUCAO",
-                       "ALIQUOTA_UF_EFETIVA", "ALIQUOTA_MUNICIPIO_EFETIVA", "ALIQUOTA_TOTAL_EFETIVA"},
+                       "ALIQUOTA_UF_EFETIVA", "ALIQUOTA_MUNICIPIO_EFETIVA",
+                       "ALIQUOTA_TOTAL_EFETIVA"},
         .typedRates = {{"ALIQUOTA_UF", QStringLiteral("O valor informado para o campo Alíq. UF (%) "
                                                       "não pode ser maior que 100%.")},
                        {"ALIQUOTA_MUNICIPIO",
@@ -150,22 +154,26 @@ TaxDescription makeIbs() {
     const std::vector<RuleColumn> taxColumns = {
         {"ID_CCLASSTRIB", "ID_CCLASSTRIB", "cClassTrib", 2, 70, E::ClassTribList, W::WhileEditing},
         {"CCLASS_TRIB", "CCLASS_TRIB", "", 2, 0, E::None, W::Never, false},
-        {"CODIGO_SIT_TRIBUTARIA_IBSCBS", "CODIGO_SIT_TRIBUTARIA_IBSCBS", "CST", 2, 30, E::None, W::Never},
-        {"DESCRICAO_SITUACAO_TRIBUTARIA", "DESCRICAO_SITUACAO_TRIBUTARIA", QStringLiteral("Descrição CST"),
-         2, 90, E::None, W::Never},
-        {"ALIQUOTA_UF", "ALIQUOTA_UF", QStringLiteral("Alíq. UF (%)"), 2, 37, E::Text, W::WhileEditing},
-        {"ALIQUOTA_MUNICIPIO", "ALIQUOTA_MUNICIPIO", QStringLiteral("Alíq. Município (%)"), 2, 55, E::Text,
-         W::WhileEditing},
-        {"ALIQUOTA_TOTAL", "ALIQUOTA_TOTAL", QStringLiteral("Alíquota Total (%)"), 2, 52, E::None, W::Never},
-        {"ALIQUOTA_REDUCAO", "ALIQUOTA_REDUCAO", QStringLiteral("Redução (%)"), 2, 40, E::None, W::Never},
-        {"ALIQUOTA_UF_EFETIVA", "ALIQUOTA_UF_EFETIVA", QStringLiteral("Alíq. UF Efetiva (%)"), 2, 60, E::None,
+        {"CODIGO_SIT_TRIBUTARIA_IBSCBS", "CODIGO_SIT_TRIBUTARIA_IBSCBS", "CST", 2, 30, E::None,
          W::Never},
+        {"DESCRICAO_SITUACAO_TRIBUTARIA", "DESCRICAO_SITUACAO_TRIBUTARIA",
+         QStringLiteral("Descrição CST"), 2, 90, E::None, W::Never},
+        {"ALIQUOTA_UF", "ALIQUOTA_UF", QStringLiteral("Alíq. UF (%)"), 2, 37, E::Text,
+         W::WhileEditing},
+        {"ALIQUOTA_MUNICIPIO", "ALIQUOTA_MUNICIPIO", QStringLiteral("Alíq. Município (%)"), 2, 55,
+         E::Text, W::WhileEditing},
+        {"ALIQUOTA_TOTAL", "ALIQUOTA_TOTAL", QStringLiteral("Alíquota Total (%)"), 2, 52, E::None,
+         W::Never},
+        {"ALIQUOTA_REDUCAO", "ALIQUOTA_REDUCAO", QStringLiteral("Redução (%)"), 2, 40, E::None,
+         W::Never},
+        {"ALIQUOTA_UF_EFETIVA", "ALIQUOTA_UF_EFETIVA", QStringLiteral("Alíq. UF Efetiva (%)"), 2,
+         60, E::None, W::Never},
         {"ALIQUOTA_MUNICIPIO_EFETIVA", "ALIQUOTA_MUNICIPIO_EFETIVA",
          QStringLiteral("Alíq. Município Efetiva (%)"), 2, 75, E::None, W::Never},
-        {"ALIQUOTA_TOTAL_EFETIVA", "ALIQUOTA_TOTAL_EFETIVA", QStringLiteral("Alíq. Total Efetiva (%)"), 2, 60,
-         E::None, W::Never},
-        {"DESCRICAO_BASE_CALCULO", "DESCRICAO_BASE_CALCULO", QStringLiteral("Base de Cálculo"), 2, 60, E::None,
-         W::Never},
+        {"ALIQUOTA_TOTAL_EFETIVA", "ALIQUOTA_TOTAL_EFETIVA",
+         QStringLiteral("Alíq. Total Efetiva (%)"), 2, 60, E::None, W::Never},
+        {"DESCRICAO_BASE_CALCULO", "DESCRICAO_BASE_CALCULO", QStringLiteral("Base de Cálculo"), 2,
+         60, E::None, W::Never},
     };
     d.columns.insert(d.columns.end(), taxColumns.begin(), taxColumns.end());
     const auto audit = auditColumns();
@@ -182,8 +190,9 @@ TaxDescription makeCbs() {
         .keyField = "ID_PARAMETROS_CBS",
         .sequence = "VORNA_FIS.SQ_PARAMETROS_CBS",
         .rateFields = {"ALIQUOTA", "ALIQUOTA_REDUCAO", "ALIQUOTA_EFETIVA"},
-        .typedRates = {{"ALIQUOTA", QStringLiteral("O valor informado para o campo Alíquota (%) não "
-                                                   "pode ser maior que 100%.")}},
+        .typedRates = {{"ALIQUOTA",
+                        QStringLiteral("O valor informado para o campo Alíquota (%) não "
+                                       "pode ser maior que 100%.")}},
         .rateDisplayFormat = "#,0.00",
         .querySql = sql::cbsQuery(),
         .insertSql = sql::cbsInsert(),
@@ -231,15 +240,17 @@ TaxDescription makeCbs() {
     };
     const std::vector<RuleColumn> taxColumns = {
         {"ID_cCLASSTRIB", "ID_CCLASSTRIB", "cClassTrib", 2, 128, E::ClassTribList, W::WhileEditing},
-        {"CODIGO_SIT_TRIBUTARIA_IBSCBS", "CODIGO_SIT_TRIBUTARIA_IBSCBS", "CST", 2, 94, E::None, W::Never},
-        {"DESCRICAO_SITUACAO_TRIBUTARIA", "DESCRICAO_SITUACAO_TRIBUTARIA", QStringLiteral("Descrição CST"),
-         2, 399, E::None, W::Never},
+        {"CODIGO_SIT_TRIBUTARIA_IBSCBS", "CODIGO_SIT_TRIBUTARIA_IBSCBS", "CST", 2, 94, E::None,
+         W::Never},
+        {"DESCRICAO_SITUACAO_TRIBUTARIA", "DESCRICAO_SITUACAO_TRIBUTARIA",
+         QStringLiteral("Descrição CST"), 2, 399, E::None, W::Never},
         {"ALIQUOTA", "ALIQUOTA", QStringLiteral("Alíquota (%)"), 2, 105, E::Text, W::WhileEditing},
-        {"ALIQUOTA_REDUCAO", "ALIQUOTA_REDUCAO", QStringLiteral("Redução (%)"), 2, 104, E::None, W::Never},
-        {"ALIQUOTA_EFETIVA", "ALIQUOTA_EFETIVA", QStringLiteral("Alíquota Efetiva (%)"), 2, 129, E::None,
+        {"ALIQUOTA_REDUCAO", "ALIQUOTA_REDUCAO", QStringLiteral("Redução (%)"), 2, 104, E::None,
          W::Never},
-        {"DESCRICAO_BASE_CALCULO", "DESCRICAO_BASE_CALCULO", QStringLiteral("Base de Cálculo"), 2, 142, E::None,
-         W::Never},
+        {"ALIQUOTA_EFETIVA", "ALIQUOTA_EFETIVA", QStringLiteral("Alíquota Efetiva (%)"), 2, 129,
+         E::None, W::Never},
+        {"DESCRICAO_BASE_CALCULO", "DESCRICAO_BASE_CALCULO", QStringLiteral("Base de Cálculo"), 2,
+         142, E::None, W::Never},
     };
     d.columns.insert(d.columns.end(), taxColumns.begin(), taxColumns.end());
     const auto audit = auditColumns();
@@ -274,6 +285,8 @@ const TaxDescription& cbs() {
     return d;
 }
 
-const TaxDescription& describe(Tax tax) { return tax == Tax::IBS ? ibs() : cbs(); }
+const TaxDescription& describe(Tax tax) {
+    return tax == Tax::IBS ? ibs() : cbs();
+}
 
 } // namespace vorna::tax

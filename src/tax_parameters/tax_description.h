@@ -18,13 +18,13 @@ enum class Tax { IBS, CBS };
 
 enum class ColumnEditor {
     None,
-    CheckBox,        // "1" ticked, "0" cleared
-    LevelList,       // drop-down over the level query
-    TextWithSearch,  // upper case, search button
-    SearchOnly,      // read-only text with search button
-    ActivityList,    // drop-down over Qr_CNAE
+    CheckBox,       // "1" ticked, "0" cleared
+    LevelList,      // drop-down over the level query
+    TextWithSearch, // upper case, search button
+    SearchOnly,     // read-only text with search button
+    ActivityList,   // drop-down over Qr_CNAE
     Date,
-    ClassTribList,   // drop-down over Qr_cClassiTrib
+    ClassTribList, // drop-down over Qr_cClassiTrib
     Text,
 };
 
@@ -58,20 +58,20 @@ struct TaxDescription {
     QString name; // "IBS" / "CBS"
 
     // Database
-    QString table;      // VORNA_FIS.PARAMETROS_IBS
-    QString keyField;   // ID_PARAMETROS_IBS
-    QString sequence;   // VORNA_FIS.SQ_PARAMETROS_IBS
-    QStringList rateFields;      // every rate column, zero on a new rule
+    QString table;                     // VORNA_FIS.PARAMETROS_IBS
+    QString keyField;                  // ID_PARAMETROS_IBS
+    QString sequence;                  // VORNA_FIS.SQ_PARAMETROS_IBS
+    QStringList rateFields;            // every rate column, zero on a new rule
     std::vector<TypedRate> typedRates; // the rates the user types, in check order
-    QString rateDisplayFormat;   // "#,0.0000" / "#,0.00"
+    QString rateDisplayFormat;         // "#,0.0000" / "#,0.00"
     QStringList querySql, insertSql, modifySql, deleteSql, conflictSql, levelSql;
 
     // Levels and checks
     LevelTable levels;
-    QString outOfRangeFocusField;      // focus after picking a level outside the table
-    bool classificationEmptyByText;    // "empty" is a trimmed text, not only null
+    QString outOfRangeFocusField;   // focus after picking a level outside the table
+    bool classificationEmptyByText; // "empty" is a trimmed text, not only null
     bool cstEmptyByText;
-    bool levelListOpensOnKey;          // the "Regra" list opens on a key press
+    bool levelListOpensOnKey; // the "Regra" list opens on a key press
     bool levelValidateRunsLevelRule;
 
     // Key cells painted grey by level (the keys a level leaves out, as the grid shows them)

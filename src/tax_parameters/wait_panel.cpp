@@ -44,8 +44,12 @@ void WaitPanel::mostra(const QString& text) {
     QCoreApplication::processEvents();
 }
 
-void WaitPanel::esconde() { hide(); }
+void WaitPanel::esconde() {
+    hide();
+}
 
-QString WaitPanel::text() const { return label_->text(); }
+QString WaitPanel::text() const {
+    return label_->text();
+}
 
 } // namespace vorna::tax

@@ -33,10 +33,12 @@ protected:
                                      viewport->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(viewport, &rightClick);
         QMenu* menu = nullptr;
-        (void)QTest::qWaitFor([&] {
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return menu != nullptr;
-        }, 2000);
+        (void)QTest::qWaitFor(
+            [&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu != nullptr;
+            },
+            2000);
         ASSERT_EQ(menu, dialog.PopupMenu1);
         QTest::mouseClick(menu, Qt::LeftButton, {},
                           menu->actionGeometry(dialog.Copiarinformaestcnicas1).center());

@@ -27,9 +27,10 @@ protected:
     // A pending problem of on-line accounting, which grava_inconsistencia reports.
     void addPending(int company, engine::DateTime date, int key, const char* kind,
                     const char* document, const std::string& text) {
-        exec("INSERT INTO VORNA_FIS.CONTABILIZACAO_PENDENTE (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE,"
-             " DOCUMENTO, DESCRICAO_ERRO) VALUES (:e, :d, :c, :k, :doc, :t)",
-             {{"e", company}, {"d", date}, {"c", key}, {"k", kind}, {"doc", document}, {"t", text}});
+        exec(
+            "INSERT INTO VORNA_FIS.CONTABILIZACAO_PENDENTE (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE,"
+            " DOCUMENTO, DESCRICAO_ERRO) VALUES (:e, :d, :c, :k, :doc, :t)",
+            {{"e", company}, {"d", date}, {"c", key}, {"k", kind}, {"doc", document}, {"t", text}});
     }
     std::int64_t workRows() {
         return value("SELECT COUNT(*) FROM VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt();
@@ -44,7 +45,8 @@ protected:
 // The text of a PDF as pdftotext reads it; pages are separated by form feeds.
 inline QString pdfText(const QString& path) {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }

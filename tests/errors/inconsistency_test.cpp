@@ -25,9 +25,9 @@
 namespace vorna::testing {
 namespace {
 
+using engine::DateTime;
 using errors::F_ProcessarContabilizacaoInconsistencia;
 using errors::TF_ProcessarContabilizacaoInconsistencia;
-using engine::DateTime;
 
 struct ScreenSeen {
     int rows = -1;
@@ -73,7 +73,8 @@ protected:
 };
 
 TEST_F(Inconsistency, NothingRecordedShowsNothingAndStillCleansUp) {
-    exec("INSERT INTO VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (1, 9)");
+    exec("INSERT INTO VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (1, "
+         "9)");
     dataModule->SetEmpresa(2); // company 2 has no pending problem
     addPending(1, DateTime::fromParts(2026, 1, 5), 1, "NFE", "1", "outra empresa");
     auto watch = whenModal([](QWidget* w) { w->close(); }, 500);
@@ -113,7 +114,8 @@ TEST_F(Inconsistency, ThreeInconsistenciesAreListedCountedPrintedAndCleared) {
           QStringLiteral("Histórico ausente"), QStringLiteral("01/03/2026"),
           QStringLiteral("Vorna - Sistemas Corporativos - RB"), QStringLiteral("Emissão:"),
           QStringLiteral("Pag.:")})
-        EXPECT_TRUE(seen.pdf.contains(text)) << text.toStdString() << "\n" << seen.pdf.toStdString();
+        EXPECT_TRUE(seen.pdf.contains(text)) << text.toStdString() << "\n"
+                                             << seen.pdf.toStdString();
 
     EXPECT_EQ(workRows(), 0);
     EXPECT_EQ(value("SELECT COUNT(*) FROM VORNA_FIS.CONTABILIZACAO_PENDENTE").toInt(), 0);
@@ -154,7 +156,8 @@ TEST_F(Inconsistency, ManyRowsBreakIntoNumberedPages) {
     const QStringList pageTexts = seen.pdf.split('\f', Qt::SkipEmptyParts);
     for (int p = 0; p < pages; ++p) {
         EXPECT_TRUE(pageTexts[p].contains("Relação Inconsistências Contabilização")) << p;
-        EXPECT_TRUE(pageTexts[p].contains(QRegularExpression("Pag\\.:\\s+" + QString::number(p + 1))))
+        EXPECT_TRUE(
+            pageTexts[p].contains(QRegularExpression("Pag\\.:\\s+" + QString::number(p + 1))))
             << pageTexts[p].toStdString();
     }
     EXPECT_TRUE(seen.pdf.contains("Inconsistência número 89"));
@@ -179,15 +182,16 @@ TEST_F(Inconsistency, CompanyZeroReadsTodas) {
     EXPECT_GE(empresa, 76);
     EXPECT_GE(documento, 146);
     EXPECT_NEAR(double(documento) / empresa, 146.0 / 76.0, 0.03);
-    const int margins =
-        2 * (form->cxGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr,
-                                                 form->cxGrid1) + 1);
+    const int margins = 2 * (form->cxGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                                 nullptr, form->cxGrid1) +
+                             1);
     EXPECT_LE(QFontMetrics(form->cxGrid1->font()).horizontalAdvance("01/06/2026") + margins, data);
 }
 
 TEST_F(Inconsistency, RecordingFailureLeavesAtOnce) {
     dropRoutine("VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA");
-    exec("INSERT INTO VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (1, 9)");
+    exec("INSERT INTO VORNA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, CHAVE) VALUES (1, "
+         "9)");
     EXPECT_ANY_THROW(errors::ProcessarInconsistenciasContabeis());
     EXPECT_EQ(workRows(), 1); // no clean-up either
 }
@@ -215,11 +219,11 @@ TEST_F(Inconsistency, FailingFlowShowsOnlyItsOwnErrorThroughTheHandler) {
     ASSERT_FALSE(flowError.isEmpty());
 
     auto& application = ui::ModuleApplication::instance();
-    application.setExceptionHandler([this](const std::exception& e) { erro->Translate(nullptr, e); });
+    application.setExceptionHandler(
+        [this](const std::exception& e) { erro->Translate(nullptr, e); });
     auto log = answerMessageBoxes({"OK"});
-    ui::guarded([] {
-        throw engine::Error("ORA-20001: CTB_ONLINE lançamento contábil pendente", 20001);
-    });
+    ui::guarded(
+        [] { throw engine::Error("ORA-20001: CTB_ONLINE lançamento contábil pendente", 20001); });
     application.clearExceptionHandler();
     EXPECT_EQ(log->texts, QStringList{flowError});
     EXPECT_FALSE(erro->isVisible());

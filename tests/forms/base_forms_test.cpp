@@ -2,17 +2,17 @@
 #include "forms/consult_form5.h"
 #include "forms/db_grid.h"
 #include "forms/filter5.h"
-#include "session/session_fixture.h"
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/query.h"
 #include "platform/ui/module_application.h"
+#include "session/session_fixture.h"
 #include "support/modal.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
-#include <QLineEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
@@ -248,11 +248,11 @@ TEST(FilterDialog, EnterLeavesAMemoAndTheButtonsSetTheResultAfterTheExit) {
     dialog.clientLayout()->addWidget(memo);
     dialog.clientLayout()->addWidget(edit);
 
-    for (const auto& [button, expected] :
-         {std::pair{dialog.SpeedButton2, QDialog::Accepted},
-          std::pair{dialog.SpeedButton1, QDialog::Rejected}}) {
+    for (const auto& [button, expected] : {std::pair{dialog.SpeedButton2, QDialog::Accepted},
+                                           std::pair{dialog.SpeedButton1, QDialog::Rejected}}) {
         bool exitRan = false;
-        auto connection = QObject::connect(edit, &QLineEdit::editingFinished, [&] { exitRan = true; });
+        auto connection =
+            QObject::connect(edit, &QLineEdit::editingFinished, [&] { exitRan = true; });
         auto watch = whenModal([&](QWidget*) {
             memo->setFocus();
             QTest::keyClick(memo, Qt::Key_Return);
@@ -276,8 +276,7 @@ protected:
         createAttached();
         query.setDatabaseName("Data_Base");
         query.setSql(QStringList{"select uf, nome, codigo_ibge, uf || '1' a, nome || '2' b",
-                                 "  from vorna_mat.estado",
-                                 " where uf in ('SP', 'RJ', 'MG')"});
+                                 "  from vorna_mat.estado", " where uf in ('SP', 'RJ', 'MG')"});
         query.open();
         source.setDataSet(&query);
         grid = new forms::TDBGrid(form.clientArea());

@@ -22,8 +22,10 @@ TEST(HostDatabaseCreation, FullModeLoadsEveryOfficialRow) {
     EXPECT_EQ(count(connection, "vorna_mat.estado"), 27);
     EXPECT_EQ(count(connection, "vorna_fin.cidade"), 5570);
     EXPECT_EQ(count(connection, "vorna_ven.cnae"), 1332);
-    EXPECT_EQ(count(connection, "vorna_fis.classificacao_fiscal where codigo_ncm is not null"), 1534);
-    EXPECT_EQ(count(connection, "vorna_fis.classificacao_fiscal where codigo_nbs is not null"), 920);
+    EXPECT_EQ(count(connection, "vorna_fis.classificacao_fiscal where codigo_ncm is not null"),
+              1534);
+    EXPECT_EQ(count(connection, "vorna_fis.classificacao_fiscal where codigo_nbs is not null"),
+              920);
     EXPECT_EQ(count(connection, "vorna_fis.situacao_tributaria_ibscbs"), 18);
     EXPECT_EQ(count(connection, "vorna_fis.cclasstrib"), 164);
     EXPECT_EQ(count(connection, "vorna_fis.parametros_ibs"), 0);
@@ -32,14 +34,18 @@ TEST(HostDatabaseCreation, FullModeLoadsEveryOfficialRow) {
 TEST(HostDatabaseCreation, FullModeKeepsTheSourcesValues) {
     TempDatabase database({HostData::Full});
     engine::Connection& connection = database.connection();
-    EXPECT_EQ(connection.queryValue("select descricao from vorna_fin.cidade where id_cidade = 5300108")
-                  .toText(),
-              "Brasília");
-    EXPECT_EQ(connection.queryValue("select uf from vorna_fin.cidade where codigo = '2201919'").toText(),
-              "PI"); // one of the codes whose check digit fails in the source: kept as published
-    EXPECT_TRUE(connection.queryValue("select descricao from vorna_ven.cnae where codigo_cnae = '4711-3/01'")
-                    .toText()
-                    .starts_with("COMÉRCIO VAREJISTA DE MERCADORIAS"));
+    EXPECT_EQ(
+        connection.queryValue("select descricao from vorna_fin.cidade where id_cidade = 5300108")
+            .toText(),
+        "Brasília");
+    EXPECT_EQ(
+        connection.queryValue("select uf from vorna_fin.cidade where codigo = '2201919'").toText(),
+        "PI"); // one of the codes whose check digit fails in the source: kept as published
+    EXPECT_TRUE(
+        connection
+            .queryValue("select descricao from vorna_ven.cnae where codigo_cnae = '4711-3/01'")
+            .toText()
+            .starts_with("COMÉRCIO VAREJISTA DE MERCADORIAS"));
     EXPECT_EQ(connection
                   .queryValue("select data_inicio_vigencia from vorna_fis.cclasstrib "
                               "where cclass_trib = '515001'")
@@ -58,11 +64,17 @@ TEST(HostDatabaseCreation, SampleModeHoldsWhatTheExamplesUse) {
     for (const char* table : {"parametros_ibs", "parametros_cbs"}) {
         const std::string missing =
             std::string("vorna_fis.") + table + " p where " +
-            "(p.uf_destino is not null and not exists (select 1 from vorna_mat.estado e where e.uf = p.uf_destino))"
-            " or (p.municipio_destino is not null and not exists (select 1 from vorna_fin.cidade c where c.id_cidade = p.municipio_destino))"
-            " or (p.id_cnae is not null and not exists (select 1 from vorna_ven.cnae n where n.id_cnae = p.id_cnae))"
-            " or (p.id_classificacao_fiscal is not null and not exists (select 1 from vorna_fis.classificacao_fiscal f where f.id_classificacao_fiscal = p.id_classificacao_fiscal))"
-            " or not exists (select 1 from vorna_fis.cclasstrib t where t.id_cclasstrib = p.id_cclasstrib)";
+            "(p.uf_destino is not null and not exists (select 1 from vorna_mat.estado e where e.uf "
+            "= p.uf_destino))"
+            " or (p.municipio_destino is not null and not exists (select 1 from vorna_fin.cidade c "
+            "where c.id_cidade = p.municipio_destino))"
+            " or (p.id_cnae is not null and not exists (select 1 from vorna_ven.cnae n where "
+            "n.id_cnae = p.id_cnae))"
+            " or (p.id_classificacao_fiscal is not null and not exists (select 1 from "
+            "vorna_fis.classificacao_fiscal f where f.id_classificacao_fiscal = "
+            "p.id_classificacao_fiscal))"
+            " or not exists (select 1 from vorna_fis.cclasstrib t where t.id_cclasstrib = "
+            "p.id_cclasstrib)";
         EXPECT_EQ(count(connection, missing), 0) << table;
     }
     EXPECT_EQ(count(connection, "vorna_fis.parametros_ibs"), 4);
@@ -75,7 +87,10 @@ TEST(HostDatabaseCreation, RefusesAnExistingFileAndRemovesAFailedOne) {
     hostdb::CreateOptions options;
     options.referenceData = hostdb::ReferenceData::Sample;
     options.rolePassword = TempDatabase::rolePassword();
-    { auto created = hostdb::createFile(path, options); EXPECT_TRUE(hostdb::isCreated(*created)); }
+    {
+        auto created = hostdb::createFile(path, options);
+        EXPECT_TRUE(hostdb::isCreated(*created));
+    }
     EXPECT_THROW(hostdb::createFile(path, options), std::runtime_error);
 
     const std::string broken = folder.filePath("broken.db").toStdString();
@@ -92,7 +107,8 @@ TEST(HostDatabaseCreation, RefusesAnExistingFileAndRemovesAFailedOne) {
 TEST(HostDatabaseCreation, ConnectionsOfOtherSessionsSeeTheRoutines) {
     TempDatabase database;
     auto other = database.openAnother();
-    EXPECT_EQ(other->queryValue("select vorna.pkg_erro.mensagem_erro('x') from dual").toText(), "x");
+    EXPECT_EQ(other->queryValue("select vorna.pkg_erro.mensagem_erro('x') from dual").toText(),
+              "x");
     EXPECT_TRUE(hostdb::isCreated(*other));
 }
 

@@ -18,9 +18,10 @@ TEST(HostOptionsParsing, Defaults) {
 }
 
 TEST(HostOptionsParsing, ReadsEveryOptionAndSkipsQtOnes) {
-    const HostOptions options = parseHostOptions(
-        {"--db", "x.db", "-platform", "vnc:size=1280x800", "--user", "ANA", "--language", "2",
-         "--modal", "-reverse", "--screenshot", "tela.png", "-style", "fusion", "--module", "m.so"});
+    const HostOptions options =
+        parseHostOptions({"--db", "x.db", "-platform", "vnc:size=1280x800", "--user", "ANA",
+                          "--language", "2", "--modal", "-reverse", "--screenshot", "tela.png",
+                          "-style", "fusion", "--module", "m.so"});
     EXPECT_EQ(options.database, "x.db");
     EXPECT_EQ(options.user, "ANA");
     EXPECT_EQ(options.language, 2);

@@ -19,9 +19,11 @@ HostSettings settingsFor(const std::string& password) {
 
 TEST(HostSession, OpensWithRoleCompanyAndUser) {
     TempDatabase database;
-    auto session = openHostSession(database.path(), "MARIA", settingsFor(TempDatabase::rolePassword()));
+    auto session =
+        openHostSession(database.path(), "MARIA", settingsFor(TempDatabase::rolePassword()));
     EXPECT_EQ(session->queryValue("select user from dual").toText(), "MARIA");
-    EXPECT_EQ(session->queryValue("select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual").toInt(), 1);
+    EXPECT_EQ(session->queryValue("select VORNA.PKG_VORNA.Get_Empresa EMPRESA from dual").toInt(),
+              1);
 }
 
 TEST(HostSession, WrongRolePasswordNamesTheSettingsFile) {
@@ -54,13 +56,21 @@ TEST(HostSession, HandOverRowsAsTheModuleReadsThem) {
               read.end());
     // The leftover row of an earlier run is gone, the foreign row stays, no password goes over.
     EXPECT_EQ(std::count_if(read.begin(), read.end(),
-                            [](const auto& row) { return row.first == "*BDE*LANGUAGE"; }), 1);
+                            [](const auto& row) { return row.first == "*BDE*LANGUAGE"; }),
+              1);
     EXPECT_EQ(connection.queryValue("select count(*) from vorna.vorna_session where name = 'OUTRA'")
-                  .toInt(), 1);
-    EXPECT_EQ(connection.queryValue("select count(*) from vorna.vorna_session "
-                                    "where upper(name) like '%PASSWORD%'").toInt(), 0);
-    EXPECT_EQ(connection.queryValue("select count(*) from vorna.vorna_session where "
-                                    "name = '*BDE*SCHEMA CACHE DIR' and c_value is null").toInt(), 1);
+                  .toInt(),
+              1);
+    EXPECT_EQ(connection
+                  .queryValue("select count(*) from vorna.vorna_session "
+                              "where upper(name) like '%PASSWORD%'")
+                  .toInt(),
+              0);
+    EXPECT_EQ(connection
+                  .queryValue("select count(*) from vorna.vorna_session where "
+                              "name = '*BDE*SCHEMA CACHE DIR' and c_value is null")
+                  .toInt(),
+              1);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 namespace vorna::hostdb {
 namespace {
 
-std::string shipped(const char* file) { return dataDirectory() + "/" + file; }
+std::string shipped(const char* file) {
+    return dataDirectory() + "/" + file;
+}
 
 std::string writeFile(QTemporaryDir& folder, const char* name, const QByteArray& content) {
     QFile file(folder.filePath(name));
@@ -22,8 +24,8 @@ std::string writeFile(QTemporaryDir& folder, const char* name, const QByteArray&
 TEST(ReferenceFiles, MunicipalitiesAreDistinctCodesWithTheirState) {
     const auto rows = readMunicipalities(shipped(kMunicipalitiesFile));
     ASSERT_EQ(rows.size(), 5570u);
-    const auto saoPaulo = std::find_if(rows.begin(), rows.end(),
-                                       [](const MunicipalityRow& r) { return r.ibgeCode == 3550308; });
+    const auto saoPaulo = std::find_if(
+        rows.begin(), rows.end(), [](const MunicipalityRow& r) { return r.ibgeCode == 3550308; });
     ASSERT_NE(saoPaulo, rows.end());
     EXPECT_EQ(saoPaulo->uf, "SP");
     EXPECT_EQ(saoPaulo->name, "São Paulo");
@@ -35,9 +37,8 @@ TEST(ReferenceFiles, MunicipalitiesAreDistinctCodesWithTheirState) {
 
 TEST(ReferenceFiles, NcmItemsWithDatesAndWithoutMarkup) {
     QTemporaryDir folder;
-    const std::string file = writeFile(
-        folder, "ncm.json",
-        R"({"Data_Ultima_Atualizacao_NCM":"x","Nomenclaturas":[
+    const std::string file = writeFile(folder, "ncm.json",
+                                       R"({"Data_Ultima_Atualizacao_NCM":"x","Nomenclaturas":[
             {"Codigo":"01","Descricao":"Animais vivos.","Data_Inicio":"01/04/2022","Data_Fim":"31/12/9999"},
             {"Codigo":"0101.21.00","Descricao":"-- Reprodutores de <i>raça</i> pura","Data_Inicio":"01/04/2022","Data_Fim":"31/12/9999"},
             {"Codigo":"2710.12.59","Descricao":"Outras","Data_Inicio":"01/02/2026","Data_Fim":"30/06/2026"}]})");
@@ -99,7 +100,8 @@ TEST(ReferenceFiles, UnreadableFilesNameThemselves) {
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find("broken.json"), std::string::npos);
     }
-    EXPECT_THROW(readMunicipalities(folder.filePath("missing.tsv").toStdString()), std::runtime_error);
+    EXPECT_THROW(readMunicipalities(folder.filePath("missing.tsv").toStdString()),
+                 std::runtime_error);
     EXPECT_THROW(readMunicipalities(writeFile(folder, "bad.tsv", "99\tNenhum\t00001\tX\n")),
                  std::runtime_error);
 }

@@ -117,28 +117,39 @@ TEST(HostRoutines, InconsistenciesOfTheCurrentCompanyOnly) {
                            {{"e", company}});
     connection.execute("BEGIN VORNA.PKG_VORNA.SET_EMPRESA(:empresa); END;", {{"empresa", 2.0}});
     connection.execute("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
-    EXPECT_EQ(connection.queryValue("select count(*) from vorna_fis.inconsistencia_contabilizacao "
-                                    "where codigo_empresa = 2").toInt(), 1);
+    EXPECT_EQ(connection
+                  .queryValue("select count(*) from vorna_fis.inconsistencia_contabilizacao "
+                              "where codigo_empresa = 2")
+                  .toInt(),
+              1);
     EXPECT_EQ(connection.queryValue("select count(*) from vorna_fis.inconsistencia_contabilizacao")
-                  .toInt(), 1);
+                  .toInt(),
+              1);
     // Recording again does not double the rows.
     connection.execute("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
     EXPECT_EQ(connection.queryValue("select count(*) from vorna_fis.inconsistencia_contabilizacao")
-                  .toInt(), 1);
+                  .toInt(),
+              1);
     connection.execute("BEGIN  VORNA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;END;");
-    EXPECT_EQ(connection.queryValue("select min(codigo_empresa) || '/' || count(*) from "
-                                    "vorna_fis.contabilizacao_pendente").toText(), "1/1");
+    EXPECT_EQ(connection
+                  .queryValue("select min(codigo_empresa) || '/' || count(*) from "
+                              "vorna_fis.contabilizacao_pendente")
+                  .toText(),
+              "1/1");
 }
 
 TEST(HostRoutines, RolePasswordIsCheckedAndNotStored) {
     TempDatabase database;
     engine::Connection& connection = database.connection();
-    EXPECT_NO_THROW(connection.execute("SET ROLE VORNA_USER IDENTIFIED BY " +
-                                       TempDatabase::rolePassword()));
+    EXPECT_NO_THROW(
+        connection.execute("SET ROLE VORNA_USER IDENTIFIED BY " + TempDatabase::rolePassword()));
     EXPECT_THROW(connection.execute("SET ROLE VORNA_USER IDENTIFIED BY OUTRA"), engine::Error);
-    EXPECT_EQ(connection.queryValue("select count(*) from vorna_engine_role "
-                                    "where password_hash like :p", {{"p", "%" + TempDatabase::rolePassword() + "%"}})
-                  .toInt(), 0);
+    EXPECT_EQ(connection
+                  .queryValue("select count(*) from vorna_engine_role "
+                              "where password_hash like :p",
+                              {{"p", "%" + TempDatabase::rolePassword() + "%"}})
+                  .toInt(),
+              0);
 }
 
 } // namespace

@@ -18,8 +18,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 struct StatementCase {
     std::string name;
-    std::vector<SqlStep> setup;  // run first, in order
-    std::string text;            // the statement under test
+    std::vector<SqlStep> setup; // run first, in order
+    std::string text;           // the statement under test
     engine::Binds binds;
     // When `check` has a text, `text` is executed and `check` is the query compared;
     // otherwise `text` itself is the query compared.
@@ -30,9 +30,9 @@ struct StatementCase {
     bool exampleRules = false;
 };
 
-std::vector<StatementCase> sessionCases();  // hand-over, helper routines, errors, searches
-std::vector<StatementCase> ruleCases();     // rule listings, updates, conflicts, rates, copy
-std::vector<StatementCase> lookupCases();   // lookup lists and the dialect's Oracle rules
+std::vector<StatementCase> sessionCases(); // hand-over, helper routines, errors, searches
+std::vector<StatementCase> ruleCases();    // rule listings, updates, conflicts, rates, copy
+std::vector<StatementCase> lookupCases();  // lookup lists and the dialect's Oracle rules
 
 // Dates relative to the server's today, as the database text "YYYY-MM-DD HH:MM:SS".
 engine::DateTime today();

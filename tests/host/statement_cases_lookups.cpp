@@ -19,8 +19,12 @@ SqlStep classification(int id, const char* ncm, Value from, Value to) {
             {{"I", id}, {"N", ncm}, {"D", std::string("Teste ") + ncm}, {"F", from}, {"T", to}}};
 }
 
-Value day(int offset) { return daysFromToday(offset); }
-Value noDate() { return Value::null(ValueType::DateTime); }
+Value day(int offset) {
+    return daysFromToday(offset);
+}
+Value noDate() {
+    return Value::null(ValueType::DateTime);
+}
 
 } // namespace
 
@@ -33,21 +37,31 @@ std::vector<StatementCase> lookupCases() {
         {.name = "cbs level names",
          .text = sql::kQrRegraCbs,
          .columns = {"DESCRICAO"},
-         .rows = {{"UF + Município + CNAE + NCM/NBS"}, {"UF + CNAE + NCM/NBS"}, {"CNAE + NCM/NBS"},
-                  {"NCM/NBS"}, {"CNAE"}, {"UF (opcional)"}, {"Geral"}}},
+         .rows = {{"UF + Município + CNAE + NCM/NBS"},
+                  {"UF + CNAE + NCM/NBS"},
+                  {"CNAE + NCM/NBS"},
+                  {"NCM/NBS"},
+                  {"CNAE"},
+                  {"UF (opcional)"},
+                  {"Geral"}}},
         {.name = "states by name",
          .text = "SELECT COUNT(*), MIN(NOME) FROM (" + std::string(sql::kQrUf) + ")",
          .rows = {{"27", "Acre"}}},
         {.name = "municipalities by name",
          .text = sql::kQrCidade,
          .columns = {"DESCRICAO", "UF", "ID_CIDADE"},
-         .rows = {{"Belo Horizonte", "MG", "3106200"}, {"Brasília", "DF", "5300108"},
-                  {"Campinas", "SP", "3509502"}, {"Niterói", "RJ", "3303302"},
-                  {"Rio de Janeiro", "RJ", "3304557"}, {"São Paulo", "SP", "3550308"}}},
+         .rows = {{"Belo Horizonte", "MG", "3106200"},
+                  {"Brasília", "DF", "5300108"},
+                  {"Campinas", "SP", "3509502"},
+                  {"Niterói", "RJ", "3303302"},
+                  {"Rio de Janeiro", "RJ", "3304557"},
+                  {"São Paulo", "SP", "3550308"}}},
         {.name = "cnae by description",
          .text = sql::kQrCnae,
          .columns = {"CODIGO_CNAE", "ID_CNAE"},
-         .rows = {{"4711-3/02", "4711302"}, {"6201-5/01", "6201501"}, {"1011-2/01", "1011201"},
+         .rows = {{"4711-3/02", "4711302"},
+                  {"6201-5/01", "6201501"},
+                  {"1011-2/01", "1011201"},
                   {"4930-2/02", "4930202"}}},
         {.name = "classifications valid today first",
          .setup = {classification(1, "99999901", day(-10), day(-1)),
@@ -56,10 +70,11 @@ std::vector<StatementCase> lookupCases() {
                  ") TMP2 WHERE TMP2.CODIGO_NCM LIKE '999999%'",
          .rows = {{"99999902", "Sim"}, {"99999901", "Não"}}},
         {.name = "cclasstrib list with cst flags and validity",
-         .text = "SELECT L.CCLASS_TRIB, L.DESCRICAO_CST, L.ALIQUOTA_REDUCAO, L.DESCRICAO_MONOFASICA, "
-                 "L.DESCRICAO_REDUTOR_BASE, L.VIGENTE FROM (" +
-                 std::string(sql::kQrCClassTrib) +
-                 ") L WHERE L.CCLASS_TRIB IN ('000001', '200034', '220001', '222001', '620001')",
+         .text =
+             "SELECT L.CCLASS_TRIB, L.DESCRICAO_CST, L.ALIQUOTA_REDUCAO, L.DESCRICAO_MONOFASICA, "
+             "L.DESCRICAO_REDUTOR_BASE, L.VIGENTE FROM (" +
+             std::string(sql::kQrCClassTrib) +
+             ") L WHERE L.CCLASS_TRIB IN ('000001', '200034', '220001', '222001', '620001')",
          .rows = {{"000001", "Tributação integral", "0", "Não", "Não", "Sim"},
                   {"200034", "Alíquota reduzida", "60", "Não", "Não", "Sim"},
                   {"220001", "Alíquota fixa", "0", "Não", "Não", "Não"},

@@ -12,10 +12,18 @@ using engine::Value;
 using engine::ValueType;
 namespace sql = statements;
 
-Value noText() { return Value::null(ValueType::Text); }
-Value noNumber() { return Value::null(ValueType::Float); }
-Value noDate() { return Value::null(ValueType::DateTime); }
-Value day(int offset) { return daysFromToday(offset); }
+Value noText() {
+    return Value::null(ValueType::Text);
+}
+Value noNumber() {
+    return Value::null(ValueType::Float);
+}
+Value noDate() {
+    return Value::null(ValueType::DateTime);
+}
+Value day(int offset) {
+    return daysFromToday(offset);
+}
 
 struct Rule {
     int id;
@@ -51,9 +59,9 @@ engine::Binds keyBinds(const Rule& rule) {
 SqlStep ibs(const Rule& rule, Value rate = 5.0) {
     engine::Binds binds = keyBinds(rule);
     binds.push_back({"id_parametros_ibs", rule.id});
-    for (const char* column : {"aliquota_uf", "aliquota_municipio", "aliquota_total",
-                               "aliquota_reducao", "aliquota_uf_efetiva",
-                               "aliquota_municipio_efetiva", "aliquota_total_efetiva"})
+    for (const char* column :
+         {"aliquota_uf", "aliquota_municipio", "aliquota_total", "aliquota_reducao",
+          "aliquota_uf_efetiva", "aliquota_municipio_efetiva", "aliquota_total_efetiva"})
         binds.push_back({column, rate});
     return {sql::kInsertIbs, binds};
 }
@@ -86,14 +94,10 @@ struct Candidate {
 };
 
 engine::Binds conflictBinds(const Candidate& c) {
-    return {{"ID_PARAMETROS", c.id},
-            {"NIVEL", c.level},
-            {"UF_DESTINO", c.uf},
-            {"MUNICIPIO_DESTINO", c.municipality},
-            {"ID_CNAE", c.cnae},
-            {"ID_CLASSIFICACAO_FISCAL", c.classification},
-            {"DATA_INI", c.from},
-            {"DATA_FIM", c.to}};
+    return {{"ID_PARAMETROS", c.id}, {"NIVEL", c.level},
+            {"UF_DESTINO", c.uf},    {"MUNICIPIO_DESTINO", c.municipality},
+            {"ID_CNAE", c.cnae},     {"ID_CLASSIFICACAO_FISCAL", c.classification},
+            {"DATA_INI", c.from},    {"DATA_FIM", c.to}};
 }
 
 StatementCase conflict(std::string name, std::vector<Rule> stored, Candidate candidate,
@@ -111,11 +115,16 @@ StatementCase conflict(std::string name, std::vector<Rule> stored, Candidate can
     return c;
 }
 
-const std::vector<std::string> kListingColumns = {
-    "SELECIONADO",          "ID_PARAMETROS_IBS", "DESCRICAO_REGRA_NIVEL",
-    "DESCRICAO_UF_DESTINO", "DESCRICAO_MUNICIPIO_DESTINO", "CODIGO_CNAE",
-    "CODIGO_NCM",           "CCLASS_TRIB",       "DESCRICAO_SITUACAO_TRIBUTARIA",
-    "DESCRICAO_BASE_CALCULO"};
+const std::vector<std::string> kListingColumns = {"SELECIONADO",
+                                                  "ID_PARAMETROS_IBS",
+                                                  "DESCRICAO_REGRA_NIVEL",
+                                                  "DESCRICAO_UF_DESTINO",
+                                                  "DESCRICAO_MUNICIPIO_DESTINO",
+                                                  "CODIGO_CNAE",
+                                                  "CODIGO_NCM",
+                                                  "CCLASS_TRIB",
+                                                  "DESCRICAO_SITUACAO_TRIBUTARIA",
+                                                  "DESCRICAO_BASE_CALCULO"};
 
 constexpr std::int64_t kSaoPaulo = 3550308;
 constexpr std::int64_t kFrigorifico = 1011201;
@@ -129,8 +138,8 @@ std::vector<StatementCase> ruleCases() {
         {.name = "ibs listing of the example rules newest first",
          .text = sql::kQrIbs,
          .columns = kListingColumns,
-         .rows = {{"0", "4", "UF + Município + CNAE + NCM/NBS", "São Paulo", "São Paulo", "1011-2/01",
-                   "02011000", "220001", "Alíquota fixa", "Valor Operação"},
+         .rows = {{"0", "4", "UF + Município + CNAE + NCM/NBS", "São Paulo", "São Paulo",
+                   "1011-2/01", "02011000", "220001", "Alíquota fixa", "Valor Operação"},
                   {"0", "3", "UF + NCM/NBS", "São Paulo", "NULL", "NULL", "02011000", "200034",
                    "Alíquota reduzida", "Valor Operação"},
                   {"0", "2", "UF", "São Paulo", "NULL", "NULL", "NULL", "000001",
@@ -151,11 +160,9 @@ std::vector<StatementCase> ruleCases() {
          .exampleRules = true},
         {.name = "listing marks a cClassTrib ended yesterday as expired but not one ending today",
          .setup = {cclasstrib(990001, day(0)), cclasstrib(990002, day(-1)),
-                   cclasstrib(990003, noDate()),
-                   ibs({.id = 1, .level = 6, .cclasstrib = 990001}),
+                   cclasstrib(990003, noDate()), ibs({.id = 1, .level = 6, .cclasstrib = 990001}),
                    ibs({.id = 2, .level = 6, .cclasstrib = 990002}),
-                   ibs({.id = 3, .level = 6, .cclasstrib = 990003}),
-                   ibs({.id = 4, .level = 6})},
+                   ibs({.id = 3, .level = 6, .cclasstrib = 990003}), ibs({.id = 4, .level = 6})},
          .text = sql::kQrIbs,
          .columns = {"ID_PARAMETROS_IBS", "EXPIRADA"},
          .rows = {{"4", "0"}, {"3", "0"}, {"2", "1"}, {"1", "0"}}},
@@ -167,19 +174,26 @@ std::vector<StatementCase> ruleCases() {
          .columns = {"ID_PARAMETROS_CBS", "EXPIRADA"},
          .rows = {{"2", "1"}, {"1", "0"}}},
         {.name = "listing keeps a rule whose references are gone",
-         .setup = {ibs({.id = 7, .level = 9, .uf = "XX", .municipality = 1.0, .cnae = 1.0,
-                        .classification = 1.0, .cclasstrib = 1234.0, .cst = "999",
+         .setup = {ibs({.id = 7,
+                        .level = 9,
+                        .uf = "XX",
+                        .municipality = 1.0,
+                        .cnae = 1.0,
+                        .classification = 1.0,
+                        .cclasstrib = 1234.0,
+                        .cst = "999",
                         .base = noNumber()})},
          .text = sql::kQrIbs,
          .columns = kListingColumns,
          .rows = {{"0", "7", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL",
                    "Valor Operação"}}},
         {.name = "listing shows the nbs code of a service and the ad rem base",
-         .setup = {ibs({.id = 1, .level = 3, .uf = "SP", .classification = kConstrucao,
-                        .base = 2})},
+         .setup = {ibs(
+             {.id = 1, .level = 3, .uf = "SP", .classification = kConstrucao, .base = 2})},
          .text = sql::kQrIbs,
          .columns = {"CODIGO_NCM", "DESCRICAO_CLASSIFICACAO_FISCAL", "DESCRICAO_BASE_CALCULO"},
-         .rows = {{"101011100", "Serviços de construção de edificações residenciais de um e dois pavimentos",
+         .rows = {{"101011100",
+                   "Serviços de construção de edificações residenciais de um e dois pavimentos",
                    "Valor Ad Rem"}}},
         // Updates of the rule queries.
         {.name = "ibs insert keeps an empty rate empty",
@@ -190,24 +204,26 @@ std::vector<StatementCase> ruleCases() {
         {.name = "ibs modify writes an empty rate as zero",
          .setup = {ibs({.id = 5, .level = 6})},
          .text = sql::kModifyIbs,
-         .binds = [] {
-             engine::Binds binds = ibs({.id = 5, .level = 5, .uf = "SP"}, noNumber()).binds;
-             binds.push_back({"old_id_parametros_ibs", 5.0});
-             std::erase_if(binds, [](const auto& b) { return b.first == "id_parametros_ibs"; });
-             return binds;
-         }(),
+         .binds =
+             [] {
+                 engine::Binds binds = ibs({.id = 5, .level = 5, .uf = "SP"}, noNumber()).binds;
+                 binds.push_back({"old_id_parametros_ibs", 5.0});
+                 std::erase_if(binds, [](const auto& b) { return b.first == "id_parametros_ibs"; });
+                 return binds;
+             }(),
          .check = {"select nivel, uf_destino, aliquota_uf, aliquota_municipio_efetiva "
                    "from vorna_fis.parametros_ibs where id_parametros_ibs = 5"},
          .rows = {{"5", "SP", "0", "0"}}},
         {.name = "cbs modify keeps an empty rate empty",
          .setup = {cbs({.id = 5, .level = 7})},
          .text = sql::kModifyCbs,
-         .binds = [] {
-             engine::Binds binds = cbs({.id = 5, .level = 7}, noNumber()).binds;
-             binds.push_back({"old_id_parametros_cbs", 5.0});
-             std::erase_if(binds, [](const auto& b) { return b.first == "id_parametros_cbs"; });
-             return binds;
-         }(),
+         .binds =
+             [] {
+                 engine::Binds binds = cbs({.id = 5, .level = 7}, noNumber()).binds;
+                 binds.push_back({"old_id_parametros_cbs", 5.0});
+                 std::erase_if(binds, [](const auto& b) { return b.first == "id_parametros_cbs"; });
+                 return binds;
+             }(),
          .check = {"select aliquota, aliquota_efetiva from vorna_fis.parametros_cbs"},
          .rows = {{"NULL", "NULL"}}},
         {.name = "ibs delete by the key as read",
@@ -272,16 +288,22 @@ std::vector<StatementCase> ruleCases() {
         // The copy's insert: municipality bound as text, empty keys as typed NULLs.
         {.name = "copy insert lists the copy with its municipality",
          .text = sql::kInsertIbs,
-         .binds = [] {
-             engine::Binds binds = ibs({.id = 8, .level = 1, .uf = "SP", .cnae = kFrigorifico,
-                                        .classification = kCarcacas, .cclasstrib = 1.0,
-                                        .cst = "000", .from = day(0)})
-                                       .binds;
-             for (auto& [name, value] : binds)
-                 if (name == "municipio_destino")
-                     value = std::to_string(kSaoPaulo);
-             return binds;
-         }(),
+         .binds =
+             [] {
+                 engine::Binds binds = ibs({.id = 8,
+                                            .level = 1,
+                                            .uf = "SP",
+                                            .cnae = kFrigorifico,
+                                            .classification = kCarcacas,
+                                            .cclasstrib = 1.0,
+                                            .cst = "000",
+                                            .from = day(0)})
+                                           .binds;
+                 for (auto& [name, value] : binds)
+                     if (name == "municipio_destino")
+                         value = std::to_string(kSaoPaulo);
+                 return binds;
+             }(),
          .check = {sql::kQrIbs},
          .columns = {"ID_PARAMETROS_IBS", "DESCRICAO_MUNICIPIO_DESTINO", "DATA_FINAL_VIGENCIA"},
          .rows = {{"8", "São Paulo", "NULL"}}},
@@ -292,10 +314,10 @@ std::vector<StatementCase> ruleCases() {
     cases.push_back(conflict("open stored rule and a candidate without last day", {storedSp},
                              {.uf = "SP", .from = day(30)}, true));
     cases.push_back(conflict("other state", {storedSp}, {.uf = "RJ", .from = day(30)}, false));
-    cases.push_back(conflict("other level", {storedSp},
-                             {.level = 4, .uf = "SP", .from = day(30)}, false));
-    cases.push_back(conflict("the rule itself", {storedSp},
-                             {.id = 1, .uf = "SP", .from = day(-60)}, false));
+    cases.push_back(
+        conflict("other level", {storedSp}, {.level = 4, .uf = "SP", .from = day(30)}, false));
+    cases.push_back(
+        conflict("the rule itself", {storedSp}, {.id = 1, .uf = "SP", .from = day(-60)}, false));
     cases.push_back(conflict("empty candidate state matches any state", {storedSp},
                              {.uf = "", .from = day(-1)}, true));
     cases.push_back(conflict("candidate period strictly containing the stored one",
@@ -308,7 +330,9 @@ std::vector<StatementCase> ruleCases() {
                              {{.id = 1, .level = 5, .uf = "SP", .from = day(10), .to = day(20)}},
                              {.uf = "SP", .from = day(0), .to = day(10)}, true));
     cases.push_back(conflict("stored first day with a time counts from midnight",
-                             {{.id = 1, .level = 5, .uf = "SP",
+                             {{.id = 1,
+                               .level = 5,
+                               .uf = "SP",
                                .from = DateTime::fromSecondsSinceEpoch(
                                    daysFromToday(-1).secondsSinceEpoch() + 15 * 3600 + 1800),
                                .to = day(5)}},
@@ -322,26 +346,42 @@ std::vector<StatementCase> ruleCases() {
     cases.push_back(conflict("candidate before the reform start",
                              {{.id = 1, .level = 5, .uf = "SP"}},
                              {.uf = "SP", .from = day(-300), .to = day(-250)}, false));
-    const Rule storedLevel1{.id = 1, .level = 1, .uf = "SP", .municipality = kSaoPaulo,
-                            .cnae = kFrigorifico, .classification = kCarcacas, .from = day(-10)};
-    cases.push_back(conflict("candidate without municipality matches any municipality",
-                             {storedLevel1},
-                             {.level = 1, .uf = "SP", .cnae = kFrigorifico,
-                              .classification = kCarcacas, .from = day(0)},
-                             true));
+    const Rule storedLevel1{.id = 1,
+                            .level = 1,
+                            .uf = "SP",
+                            .municipality = kSaoPaulo,
+                            .cnae = kFrigorifico,
+                            .classification = kCarcacas,
+                            .from = day(-10)};
+    cases.push_back(conflict(
+        "candidate without municipality matches any municipality", {storedLevel1},
+        {.level = 1, .uf = "SP", .cnae = kFrigorifico, .classification = kCarcacas, .from = day(0)},
+        true));
     cases.push_back(conflict("stored rule without municipality does not match a candidate's",
-                             {{.id = 1, .level = 1, .uf = "SP", .cnae = kFrigorifico,
-                               .classification = kCarcacas, .from = day(-10)}},
-                             {.level = 1, .uf = "SP", .municipality = kSaoPaulo,
-                              .cnae = kFrigorifico, .classification = kCarcacas, .from = day(0)},
+                             {{.id = 1,
+                               .level = 1,
+                               .uf = "SP",
+                               .cnae = kFrigorifico,
+                               .classification = kCarcacas,
+                               .from = day(-10)}},
+                             {.level = 1,
+                              .uf = "SP",
+                              .municipality = kSaoPaulo,
+                              .cnae = kFrigorifico,
+                              .classification = kCarcacas,
+                              .from = day(0)},
                              false));
     cases.push_back(conflict("other classification", {storedLevel1},
-                             {.level = 1, .uf = "SP", .municipality = kSaoPaulo,
-                              .cnae = kFrigorifico, .classification = kConstrucao, .from = day(0)},
+                             {.level = 1,
+                              .uf = "SP",
+                              .municipality = kSaoPaulo,
+                              .cnae = kFrigorifico,
+                              .classification = kConstrucao,
+                              .from = day(0)},
                              false));
 
-    StatementCase cbsConflict = conflict("cbs optional state", {}, {.level = 6, .uf = "SP",
-                                         .from = day(0)}, false);
+    StatementCase cbsConflict =
+        conflict("cbs optional state", {}, {.level = 6, .uf = "SP", .from = day(0)}, false);
     cbsConflict.setup.push_back(cbs({.id = 3, .level = 6, .from = day(-5)}));
     cbsConflict.text = sql::kConflictCbs;
     cbsConflict.columns = {"ID_PARAMETROS_CBS"};

@@ -138,8 +138,9 @@ std::vector<StatementCase> sessionCases() {
          .text = "select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual",
          .binds = {{"1", "UNIQUE constraint failed: VORNA_FIS.PARAMETROS_IBS.ID_PARAMETROS_IBS"}},
          .columns = {"mensagem"},
-         .rows = {{"Já existe um registro com os mesmos dados "
-                   "(VORNA_FIS.PARAMETROS_IBS.ID_PARAMETROS_IBS). Verifique os valores informados."}}},
+         .rows =
+             {{"Já existe um registro com os mesmos dados "
+               "(VORNA_FIS.PARAMETROS_IBS.ID_PARAMETROS_IBS). Verifique os valores informados."}}},
         {.name = "error translation keeps a raised text",
          .text = "select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual",
          .binds = {{"1", "Período contábil fechado para a empresa 1"}},
@@ -196,8 +197,7 @@ std::vector<StatementCase> sessionCases() {
          .columns = {"Id Cidade"},
          .rows = {{"1100015"}}},
         {.name = "search sorted by a clicked title",
-         .text = searchStatement(kStates, "WHERE Upper(\"Nome\") LIKE 'P%' ",
-                                 "ORDER BY \"UF\" "),
+         .text = searchStatement(kStates, "WHERE Upper(\"Nome\") LIKE 'P%' ", "ORDER BY \"UF\" "),
          .columns = {"Nome"},
          .rows = {{"Pará"}, {"Paraíba"}, {"Pernambuco"}, {"Piauí"}, {"Paraná"}}},
         {.name = "search comparison against a number column",

@@ -13,13 +13,17 @@
 
 namespace vorna::testing {
 
-engine::DateTime today() { return engine::DateTime::nowLocal().dateOnly(); }
+engine::DateTime today() {
+    return engine::DateTime::nowLocal().dateOnly();
+}
 
 engine::DateTime daysFromToday(int days) {
     return engine::DateTime::fromSecondsSinceEpoch(today().secondsSinceEpoch() + days * 86400LL);
 }
 
-std::string dateText(const engine::DateTime& date) { return date.toText(); }
+std::string dateText(const engine::DateTime& date) {
+    return date.toText();
+}
 
 namespace {
 
@@ -107,7 +111,9 @@ TEST_P(ModuleStatement, ReturnsTheExpectedRows) {
 
 } // namespace
 
-void PrintTo(const StatementCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StatementCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 namespace {
 

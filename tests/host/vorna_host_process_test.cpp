@@ -50,9 +50,7 @@ protected:
         }
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
     }
-    QString modulePath() const {
-        return binFolder() + "/libparametros_ibs_cbs_is.so";
-    }
+    QString modulePath() const { return binFolder() + "/libparametros_ibs_cbs_is.so"; }
     QTemporaryDir folder;
 };
 
@@ -136,8 +134,8 @@ TEST_F(VornaHostProcess, UnreadableDatabaseIsExplained) {
 }
 
 TEST_F(VornaHostProcess, MissingModuleIsExplained) {
-    const Result result = run({"--db", folder.filePath("v.db"), "--module",
-                               folder.filePath("nao-existe.so")});
+    const Result result =
+        run({"--db", folder.filePath("v.db"), "--module", folder.filePath("nao-existe.so")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.err.contains("Module library not found")) << result.err.toStdString();
 }

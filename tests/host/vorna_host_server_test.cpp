@@ -107,8 +107,9 @@ TEST_F(VornaHostOnServer, ScreenOpensOnTheServer) {
     EXPECT_GT(image.width(), 300);
     // The module worked on the host's session: it read and deleted the hand-over rows.
     auto connection = engine::Connection::openServer(uri.toStdString());
-    EXPECT_EQ(connection->queryValue("select count(*) from vorna.vorna_session "
-                                     "where name like '*BDE*%'")
+    EXPECT_EQ(connection
+                  ->queryValue("select count(*) from vorna.vorna_session "
+                               "where name like '*BDE*%'")
                   .toInt(),
               0);
 }

@@ -40,7 +40,8 @@ TEST(Module, LoadHandOverErrorDialogAndRelease) {
     void* library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
-    auto openScreen = reinterpret_cast<OpenScreenFunction>(dlsym(library, "Ex_F_ParametrosIBS_CBS_IS"));
+    auto openScreen =
+        reinterpret_cast<OpenScreenFunction>(dlsym(library, "Ex_F_ParametrosIBS_CBS_IS"));
     auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
     ASSERT_TRUE(dbSync && openScreen && libExit);
 

@@ -36,7 +36,8 @@ TEST_F(SearchFixture, PesquisaGlobal2DiffersOnlyWhereItsVariantSays) {
     auto watch = whenModal([&](QWidget* w) {
         auto* word = child<QLineEdit>(w, "Word_Search");
         EXPECT_EQ(w->focusWidget(), word);
-        const QPoint offCentre = w->frameGeometry().center() - w->screen()->availableGeometry().center();
+        const QPoint offCentre =
+            w->frameGeometry().center() - w->screen()->availableGeometry().center();
         EXPECT_LE(offCentre.manhattanLength(), 8); // rounding and frame
         auto* fields = child<QComboBox>(w, "ComboBox1");
         EXPECT_EQ(fields->count(), 2); // ROWID listed

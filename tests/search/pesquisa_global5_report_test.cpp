@@ -208,10 +208,12 @@ TEST_F(ReportTest, SingleSelectionReturnsTheCurrentRowAndColumnsFollowEachUse) {
 
 TEST_F(ReportTest, ErrorsInOpenAreSwallowedAndTheRecordIsReset) {
     bool shown = false;
-    auto watch = whenModal([&](QWidget* w) {
-        shown = true;
-        w->close();
-    }, 300);
+    auto watch = whenModal(
+        [&](QWidget* w) {
+            shown = true;
+            w->close();
+        },
+        300);
     dialog.parametrosPesquisa.Sql = QStringLiteral("select NAO_EXISTE from CIDADE");
     dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
     EXPECT_FALSE(dialog.Open().has_value());
@@ -248,8 +250,8 @@ TEST_F(ReportTest, NamedComponentsAreFindable) {
     auto* view = dialog.findChild<QAbstractItemModel*>("cxGrid1DBTableView1");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(dialog.grid()->model(), view);
-    for (const auto& [name, column] : {std::pair{"grdColunSelecionado", 0},
-                                       std::pair{"grdAtivo", 10}}) {
+    for (const auto& [name, column] :
+         {std::pair{"grdColunSelecionado", 0}, std::pair{"grdAtivo", 10}}) {
         QObject* named = dialog.findChild<QObject*>(name);
         ASSERT_NE(named, nullptr) << name;
         EXPECT_EQ(named->property("column").toInt(), column) << name;

@@ -57,8 +57,8 @@ TEST_F(PesquisaGlobal5Test, ControlsAsCreated) {
     QStringList entries;
     for (int i = 0; i < operators->count(); ++i)
         entries << operators->itemText(i);
-    EXPECT_EQ(entries, (QStringList{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">",
-                                    ">=", "<>"}));
+    EXPECT_EQ(entries,
+              (QStringList{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}));
     EXPECT_TRUE(child<QRadioButton>(&dialog, "RadioMaiuscula")->isChecked());
     EXPECT_FALSE(child<QToolButton>(&dialog, "B_Localiza")->isEnabled());
     EXPECT_EQ(child<QAction>(&dialog, "Pesquisar1")->text(), "&Localizar");
@@ -120,12 +120,25 @@ TEST_F(PesquisaGlobal5Test, CaseModesAndComparisonsChosenWithTheMouse) {
         QStringList cities;
     };
     const Case cases[] = {
-        {"RadioIdentico", 3, QStringLiteral("SÃO"), QStringLiteral("WHERE \"Cidade\" = 'SÃO' "), {}},
-        {"RadioIdentico", 0, QStringLiteral("SÃO"), QStringLiteral("WHERE \"Cidade\" LIKE 'SÃO%' "),
+        {"RadioIdentico",
+         3,
+         QStringLiteral("SÃO"),
+         QStringLiteral("WHERE \"Cidade\" = 'SÃO' "),
+         {}},
+        {"RadioIdentico",
+         0,
+         QStringLiteral("SÃO"),
+         QStringLiteral("WHERE \"Cidade\" LIKE 'SÃO%' "),
          {QStringLiteral("SÃO SEBASTIÃO")}},
-        {"RadioMinuscula", 1, QStringLiteral("S"), QStringLiteral("WHERE Lower(\"Cidade\") LIKE '%s' "),
+        {"RadioMinuscula",
+         1,
+         QStringLiteral("S"),
+         QStringLiteral("WHERE Lower(\"Cidade\") LIKE '%s' "),
          {"Olho d'Água das Flores", "Campinas"}},
-        {"RadioMaiuscula", 2, QStringLiteral("d'"), QStringLiteral("WHERE Upper(\"Cidade\") LIKE '%D''%' "),
+        {"RadioMaiuscula",
+         2,
+         QStringLiteral("d'"),
+         QStringLiteral("WHERE Upper(\"Cidade\") LIKE '%D''%' "),
          {"Pau D'Arco", "Olho d'Água das Flores"}},
     };
     for (const Case& c : cases) {
@@ -165,9 +178,8 @@ TEST_F(PesquisaGlobal5Test, SortAfterSearchAndSearchAfterSortKeepEachOther) {
         pressKey(word, Qt::Key_F3);
         EXPECT_EQ(dialog.query()->sql(),
                   lines("WHERE Upper(\"Cidade\") LIKE '%E%' ", "ORDER BY \"Cidade\""));
-        EXPECT_EQ(columnTexts(dialog.grid(), 0),
-                  (QStringList{"Niterói", "Olho d'Água das Flores", "Rio de Janeiro",
-                               "SÃO SEBASTIÃO"}));
+        EXPECT_EQ(columnTexts(dialog.grid(), 0), (QStringList{"Niterói", "Olho d'Água das Flores",
+                                                              "Rio de Janeiro", "SÃO SEBASTIÃO"}));
         doubleClickRow(dialog.grid(), 2);
     });
     EXPECT_EQ(result, engine::Value(std::int64_t(6)));

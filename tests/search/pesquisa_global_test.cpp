@@ -26,9 +26,9 @@ protected:
         SearchFixture::SetUp();
         ui::ModuleApplication::instance().setExceptionHandler(
             [this](const std::exception& e) { errors << QString::fromUtf8(e.what()); });
-        dialog.query()->setSql(QStringList{
-            "select DESCRICAO \"Cidade\", UF, ID_CIDADE \"Id\" from CIDADE",
-            "where upper(DESCRICAO) like :WordSearch and UF <> :uf_excluida"});
+        dialog.query()->setSql(
+            QStringList{"select DESCRICAO \"Cidade\", UF, ID_CIDADE \"Id\" from CIDADE",
+                        "where upper(DESCRICAO) like :WordSearch and UF <> :uf_excluida"});
         dialog.query()->setParam("uf_excluida", engine::Value("AL"));
         dialog.ResultField = 3;
         dialog.WordSearch = true;
@@ -71,10 +71,11 @@ TEST_F(PesquisaGlobalTest, WordIsBoundTitlesCycleAndResultsAreKept) {
                   (QStringList{"São Paulo", "Santo André", "SÃO SEBASTIÃO"}));
 
         clickTitle(dialog.grid(), 0);
-        EXPECT_EQ(dialog.query()->sql(),
-                  QStringList{"select DESCRICAO \"Cidade\", UF, ID_CIDADE \"Id\" from CIDADE\n where "
-                              "upper(DESCRICAO) like :WordSearch and UF <> :uf_excluida order by "
-                              "\"Cidade\" ASC /* ORDER ASC */"});
+        EXPECT_EQ(
+            dialog.query()->sql(),
+            QStringList{"select DESCRICAO \"Cidade\", UF, ID_CIDADE \"Id\" from CIDADE\n where "
+                        "upper(DESCRICAO) like :WordSearch and UF <> :uf_excluida order by "
+                        "\"Cidade\" ASC /* ORDER ASC */"});
         EXPECT_EQ(columnTexts(dialog.grid(), 0),
                   (QStringList{"Santo André", "SÃO SEBASTIÃO", "São Paulo"}));
         clickTitle(dialog.grid(), 0);
@@ -90,8 +91,8 @@ TEST_F(PesquisaGlobalTest, WordIsBoundTitlesCycleAndResultsAreKept) {
         typeWord(w, "O");
         pressKey(dialog.grid(), Qt::Key_F3);
         EXPECT_EQ(wordParam(), "%O");
-        EXPECT_EQ(columnTexts(dialog.grid(), 0), (QStringList{"Pau D'Arco", "Rio de Janeiro",
-                                                               "SÃO SEBASTIÃO", "São Paulo"}));
+        EXPECT_EQ(columnTexts(dialog.grid(), 0),
+                  (QStringList{"Pau D'Arco", "Rio de Janeiro", "SÃO SEBASTIÃO", "São Paulo"}));
         doubleClickRow(dialog.grid(), 1);
     });
     EXPECT_EQ(dialog.Open(), engine::Value(std::int64_t(6)));
@@ -117,7 +118,8 @@ TEST_F(PesquisaGlobalTest, WordIsBoundTitlesCycleAndResultsAreKept) {
 TEST_F(PesquisaGlobalTest, ListAloneWithoutTheParameter) {
     dialog.WordSearch = false;
     dialog.ResultField = 2;
-    dialog.query()->setSql(QStringList{"select DESCRICAO, UF from CIDADE", "order by \"DESCRICAO\""});
+    dialog.query()->setSql(
+        QStringList{"select DESCRICAO, UF from CIDADE", "order by \"DESCRICAO\""});
     auto watch = whenModal([&](QWidget* w) {
         EXPECT_TRUE(child<QWidget>(w, "Panel1")->isHidden());
         EXPECT_FALSE(child<QAction>(w, "Pesquisar1")->isEnabled());

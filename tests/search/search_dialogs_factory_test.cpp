@@ -35,8 +35,9 @@ TEST(SearchDialogsFactory, CreatesReusesAndDestroysInOrder) {
     EXPECT_EQ(F_PesquisaGlobal5(), first);
 
     QStringList order;
-    for (QObject* dialog : std::initializer_list<QObject*>{
-             F_PesquisaGlobal5Report(), F_PesquisaGlobal5(), F_PesquisaGlobal2(), F_PesquisaGlobal()})
+    for (QObject* dialog :
+         std::initializer_list<QObject*>{F_PesquisaGlobal5Report(), F_PesquisaGlobal5(),
+                                         F_PesquisaGlobal2(), F_PesquisaGlobal()})
         QObject::connect(dialog, &QObject::destroyed,
                          [&order, name = dialog->objectName()] { order << name; });
     destroySearchDialogs();

@@ -37,7 +37,10 @@ void SearchFixture::SetUp() {
     };
     for (const Row& r : rows)
         host->execute("INSERT INTO CIDADE VALUES (:id, :nome, :uf, :codigo, :ativo)",
-                      {{"id", r.id}, {"nome", r.name}, {"uf", r.uf}, {"codigo", r.code},
+                      {{"id", r.id},
+                       {"nome", r.name},
+                       {"uf", r.uf},
+                       {"codigo", r.code},
                        {"ativo", r.active}});
     host->setUser("VORNA_TESTE");
     db = std::make_unique<dataset::Database>();
@@ -83,7 +86,9 @@ void typeWord(QWidget* dialog, const QString& word) {
     }
 }
 
-void pressKey(QWidget* target, int key) { QTest::keyClick(target, Qt::Key(key)); }
+void pressKey(QWidget* target, int key) {
+    QTest::keyClick(target, Qt::Key(key));
+}
 
 void clickTitle(search::SearchGrid* grid, int column) {
     QHeaderView* header = grid->horizontalHeader();

@@ -16,8 +16,6 @@
 #include <memory>
 #include <string>
 
-
-
 namespace vorna::search {
 class SearchGrid;
 }

@@ -34,8 +34,8 @@ protected:
         SearchFixture::TearDown();
     }
     static QStringList hostileNames() {
-        return {"x' OR '1'='1", "a -- b", "a /* b", "c */ d", "50%", "a_b", "linha\nquebra",
-                "abc", "'", "Olho d'Água"};
+        return {"x' OR '1'='1", "a -- b",        "a /* b", "c */ d", "50%",
+                "a_b",          "linha\nquebra", "abc",    "'",      "Olho d'Água"};
     }
     QStringList errors;
 };

@@ -53,7 +53,8 @@ TEST(Predicado, KeepsHostileTextInsideTheLiteral) {
 }
 
 TEST(CaseModes, ChangeOnlyAsciiLetters) {
-    EXPECT_EQ(asciiUpper(QStringLiteral("são joão d'oeste ÿ")), QStringLiteral("SãO JOãO D'OESTE ÿ"));
+    EXPECT_EQ(asciiUpper(QStringLiteral("são joão d'oeste ÿ")),
+              QStringLiteral("SãO JOãO D'OESTE ÿ"));
     EXPECT_EQ(asciiLower(QStringLiteral("SÃO JOÃO Ç")), QStringLiteral("sÃo joÃo Ç"));
     EXPECT_EQ(searchWhereLine(CaseMode::Upper, "Cidade", "Contendo", "são"),
               QStringLiteral("WHERE Upper(\"Cidade\") LIKE '%SãO%' "));
@@ -97,18 +98,18 @@ TEST(StatementLines, SearchSortAndTheirOrders) {
 
 TEST(StatementLines, TheLastMarkerLineCounts) {
     // The caller's statement carries markers of its own: the dialog's own lines come later.
-    const QString callerSql = "select NOME from CIDADE\n" + W + "\nwhere UF = 'SP'\n" + O +
-                              "\norder by NOME";
+    const QString callerSql =
+        "select NOME from CIDADE\n" + W + "\nwhere UF = 'SP'\n" + O + "\norder by NOME";
     QStringList lines = wrappedStatement(callerSql);
     const QString where = searchWhereLine(CaseMode::Upper, "NOME", "Iniciado", "c");
     replaceWhereLine(lines, where);
     replaceOrderBy(lines, "NOME");
-    EXPECT_EQ(lines, (QStringList{"SELECT * FROM (", callerSql, ")", W, where, O,
-                                  "ORDER BY \"NOME\""}));
+    EXPECT_EQ(lines,
+              (QStringList{"SELECT * FROM (", callerSql, ")", W, where, O, "ORDER BY \"NOME\""}));
 
     // Two marker lines of each kind in the list itself.
-    QStringList twice{"select * from T", W, "where A = 1", O, "order by A", W, "where B = 2", O,
-                      "order by B"};
+    QStringList twice{"select * from T", W, "where A = 1", O, "order by A", W,
+                      "where B = 2",     O, "order by B"};
     replaceWhereLine(twice, "WHERE C = 3");
     replaceOrderBy(twice, "C");
     EXPECT_EQ(twice, (QStringList{"select * from T", W, "where A = 1", O, "order by A", W,
@@ -117,8 +118,8 @@ TEST(StatementLines, TheLastMarkerLineCounts) {
 
 TEST(StatementLines, MarkerTextInsideASearchWordIsNoMarker) {
     QStringList lines = wrappedStatement(Sql);
-    const QString hostile = searchWhereLine(CaseMode::Identical, "NOME", "=",
-                                            "x' " + W + " " + O + " '");
+    const QString hostile =
+        searchWhereLine(CaseMode::Identical, "NOME", "=", "x' " + W + " " + O + " '");
     replaceWhereLine(lines, hostile);
     EXPECT_EQ(lastMarkerLine(lines, kWhereMarker), 3);
     EXPECT_EQ(lastMarkerLine(lines, kOrderByMarker), 5);
@@ -188,9 +189,11 @@ TEST(OrdenaGrid, CyclesAscendingDescendingAscending) {
     EXPECT_EQ(desc, "select NOME, UF from CIDADE\n  where upper(NOME) like :WordSearch order by "
                     "\"NOME\" DESC /* ORDER DESC */");
     const QString again = ordenaGridStatement(desc + "\n", "NOME");
-    EXPECT_TRUE(again.endsWith(":WordSearch order by \"NOME\" ASC /* ORDER ASC */")) << again.toStdString();
+    EXPECT_TRUE(again.endsWith(":WordSearch order by \"NOME\" ASC /* ORDER ASC */"))
+        << again.toStdString();
     const QString other = ordenaGridStatement(asc + "\n", "UF");
-    EXPECT_TRUE(other.endsWith(":WordSearch order by \"UF\" ASC /* ORDER ASC */")) << other.toStdString();
+    EXPECT_TRUE(other.endsWith(":WordSearch order by \"UF\" ASC /* ORDER ASC */"))
+        << other.toStdString();
     EXPECT_EQ(other.count("order by"), 1);
 }
 

@@ -17,7 +17,8 @@ void insertRows(engine::Connection& c, const std::vector<Row>& rows) {
     for (const auto& row : rows)
         c.execute("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) VALUES (:n, :v, :p)",
                   {{"n", row.name},
-                   {"v", row.value ? engine::Value(*row.value) : engine::Value::null(engine::ValueType::Text)},
+                   {"v", row.value ? engine::Value(*row.value)
+                                   : engine::Value::null(engine::ValueType::Text)},
                    {"p", row.position}});
 }
 
@@ -40,16 +41,21 @@ TEST_P(HandOver, ReadsInOrderRemovesMarkerAndDeletesOnlyHandOverRows) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandOver,
     ::testing::Values(
-        HandOverCase{"ServerName", {{"*BDE*SERVER NAME", "host.db", 1}}, "SERVER NAME=host.db\r\n", 0},
+        HandOverCase{
+            "ServerName", {{"*BDE*SERVER NAME", "host.db", 1}}, "SERVER NAME=host.db\r\n", 0},
         HandOverCase{"MarkerNotAtStartIsLeftAlone",
                      {{"x*BDE*LANGUAGE", "2", 1}, {"*BDE*USER NAME", "ana", 2}},
-                     "USER NAME=ana\r\n", 1},
+                     "USER NAME=ana\r\n",
+                     1},
         HandOverCase{"EveryOccurrenceRemoved", {{"*BDE*A*BDE*B", "v", 1}}, "AB=v\r\n", 0},
         HandOverCase{"OrderOfPositionDuplicatesKept",
                      {{"*BDE*LANGUAGE", "3", 2}, {"*BDE*LANGUAGE", "2", 1}, {"*BDE*X", "y", 0}},
-                     "X=y\r\nLANGUAGE=2\r\nLANGUAGE=3\r\n", 0},
-        HandOverCase{"NullValueGivesNameAndEquals", {{"*BDE*PASSWORD", std::nullopt, 1}},
-                     "PASSWORD=\r\n", 0},
+                     "X=y\r\nLANGUAGE=2\r\nLANGUAGE=3\r\n",
+                     0},
+        HandOverCase{"NullValueGivesNameAndEquals",
+                     {{"*BDE*PASSWORD", std::nullopt, 1}},
+                     "PASSWORD=\r\n",
+                     0},
         HandOverCase{"LowerCaseMarkerIsNotOurs", {{"*bde*LANGUAGE", "2", 1}}, "", 1},
         HandOverCase{"NoRows", {}, "", 0}),
     [](const auto& info) { return std::string(info.param.title); });
@@ -72,19 +78,17 @@ TEST_P(TakeOverLanguage, SetsTheDispatcherFromTheHandOver) {
     EXPECT_EQ(dataModule->siLangDispatcher_Main->activeLanguage(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TakeOverLanguage,
-                         ::testing::Values(LanguageCase{"Spanish", "2", 2},
-                                           LanguageCase{"English", "3", 3},
-                                           LanguageCase{"AnyNumberIsTaken", "7", 7},
-                                           LanguageCase{"Letters", "abc", 1},
-                                           LanguageCase{"Fraction", "2.5", 1},
-                                           LanguageCase{"Empty", "", 1},
-                                           LanguageCase{"Absent", std::nullopt, 1}),
-                         [](const auto& info) { return std::string(info.param.title); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TakeOverLanguage,
+    ::testing::Values(LanguageCase{"Spanish", "2", 2}, LanguageCase{"English", "3", 3},
+                      LanguageCase{"AnyNumberIsTaken", "7", 7}, LanguageCase{"Letters", "abc", 1},
+                      LanguageCase{"Fraction", "2.5", 1}, LanguageCase{"Empty", "", 1},
+                      LanguageCase{"Absent", std::nullopt, 1}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 TEST_F(DataModuleTest, TakeOverReplacesTheParameterListAndRunsOnTheHostSession) {
-    insertRows(db.connection(), {{"*BDE*LANGUAGE", "2", 1}, {"*BDE*DEFAULT COMPANY", "9", 2},
-                                 {"OTHER", "kept", 3}});
+    insertRows(db.connection(),
+               {{"*BDE*LANGUAGE", "2", 1}, {"*BDE*DEFAULT COMPANY", "9", 2}, {"OTHER", "kept", 3}});
     dataModule = std::make_unique<session::TDataModule_Library>();
     ASSERT_EQ(dataModule->Database1->paramValue("NET PROTOCOL"), "TNS");
     session::takeOverHostSession(*dataModule, db.connection().handle());

@@ -112,9 +112,9 @@ struct LookupCase {
 class BuscaValor : public HelperRoutines, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(BuscaValor, FindsTheFirstColumnOfTheFirstRowOrNull) {
-    EXPECT_EQ(BuscaValorCampo("VORNA_MAT.ESTADO", "NOME", "UF", GetParam().condition,
-                              GetParam().key),
-              GetParam().expected);
+    EXPECT_EQ(
+        BuscaValorCampo("VORNA_MAT.ESTADO", "NOME", "UF", GetParam().condition, GetParam().key),
+        GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"ConditionKeeps", "CODIGO_IBGE = 35", "SP", "São Paulo"},
                       LookupCase{"ConditionExcludes", "CODIGO_IBGE = 33", "SP", engine::Value()},
                       // The condition goes in as "AND (...)": its OR cannot reach other keys.
-                      LookupCase{"ConditionIsWrapped", "CODIGO_IBGE = 99 OR CODIGO_IBGE = 35",
-                                 "RJ", engine::Value()},
+                      LookupCase{"ConditionIsWrapped", "CODIGO_IBGE = 99 OR CODIGO_IBGE = 35", "RJ",
+                                 engine::Value()},
                       LookupCase{"WrappedConditionKeeps", "CODIGO_IBGE = 99 OR CODIGO_IBGE = 33",
                                  "RJ", "Rio de Janeiro"}),
     [](const auto& info) { return std::string(info.param.title); });

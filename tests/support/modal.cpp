@@ -23,22 +23,23 @@ std::shared_ptr<ModalWatch> whenModal(std::function<void(QWidget*)> action, int 
     auto remaining = std::make_shared<int>(timeoutMs / 10 + 1);
     QObject::connect(timer, &QTimer::timeout, timer,
                      [timer, watch, alreadyOpen, remaining, action = std::move(action)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != alreadyOpen.data() && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            watch->fired = true;
-            watch->windowTitle = modal->windowTitle();
-            watch->className = QString::fromLatin1(modal->metaObject()->className());
-            action(modal);
-            return;
-        }
-        if (--*remaining <= 0) {
-            watch->expired = true;
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal && modal != alreadyOpen.data() && modal->isVisible()) {
+                             timer->stop();
+                             timer->deleteLater();
+                             watch->fired = true;
+                             watch->windowTitle = modal->windowTitle();
+                             watch->className =
+                                 QString::fromLatin1(modal->metaObject()->className());
+                             action(modal);
+                             return;
+                         }
+                         if (--*remaining <= 0) {
+                             watch->expired = true;
+                             timer->stop();
+                             timer->deleteLater();
+                         }
+                     });
     timer->start();
     return watch;
 }

@@ -25,16 +25,15 @@ class QWidget;
 namespace vorna::testing {
 
 struct ModalWatch {
-    bool fired = false;    // the action ran
-    bool expired = false;  // no dialog opened in time; the watch has stopped
+    bool fired = false;   // the action ran
+    bool expired = false; // no dialog opened in time; the watch has stopped
     bool finished() const { return fired || expired; }
-    QString windowTitle;   // of the dialog it ran on
-    QString className;     // e.g. "QMessageBox"
+    QString windowTitle; // of the dialog it ran on
+    QString className;   // e.g. "QMessageBox"
 };
 
 // Runs `action` once on the next modal widget that opens within `timeoutMs`.
-std::shared_ptr<ModalWatch> whenModal(std::function<void(QWidget*)> action,
-                                      int timeoutMs = 5000);
+std::shared_ptr<ModalWatch> whenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
 
 // The message box among the widget and its children, or nullptr.
 QMessageBox* asMessageBox(QWidget* widget);

@@ -39,8 +39,10 @@ inline constexpr const char* kQrIbs =
     "       pi.aliquota_total_efetiva,\n"
     "       ct.ind_redutorbc redutor_base_calculo_ibs,\n"
     "       pi.base_calculo,\n"
-    "       decode(nvl(pi.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  descricao_base_calculo,\n"
-    "       case when (ct.data_fim_vigencia is null or ct.data_fim_vigencia >= trunc(sysdate)) then\n"
+    "       decode(nvl(pi.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  "
+    "descricao_base_calculo,\n"
+    "       case when (ct.data_fim_vigencia is null or ct.data_fim_vigencia >= trunc(sysdate)) "
+    "then\n"
     "         0\n"
     "       else\n"
     "         1\n"
@@ -94,10 +96,12 @@ inline constexpr const char* kQrCbs =
     "       pc.aliquota_reducao,\n"
     "       pc.aliquota_efetiva,\n"
     "       pc.base_calculo,\n"
-    "       decode(nvl(pc.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  descricao_base_calculo,\n"
+    "       decode(nvl(pc.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  "
+    "descricao_base_calculo,\n"
     "       pc.data_inicial_vigencia,\n"
     "       pc.data_final_vigencia,\n"
-    "       case when (ct.data_fim_vigencia is null or ct.data_fim_vigencia >= trunc(sysdate)) then\n"
+    "       case when (ct.data_fim_vigencia is null or ct.data_fim_vigencia >= trunc(sysdate)) "
+    "then\n"
     "         0\n"
     "       else\n"
     "         1\n"
@@ -132,7 +136,8 @@ inline constexpr const char* kQrCbs =
     "        )\n"                                                                                  \
     "      )\n"                                                                                    \
     "    and ( (nvl(:municipio_destino,0) = 0  or\n"                                               \
-    "           (:municipio_destino is not null and " alias ".municipio_destino = :municipio_destino)or\n" \
+    "           (:municipio_destino is not null and " alias                                        \
+    ".municipio_destino = :municipio_destino)or\n"                                                 \
     "           (:municipio_destino = 0 and " alias ".municipio_destino is null)\n"                \
     "        )\n"                                                                                  \
     "      )\n"                                                                                    \
@@ -142,7 +147,8 @@ inline constexpr const char* kQrCbs =
     "        )\n"                                                                                  \
     "      )\n"                                                                                    \
     "    and ( (nvl(:id_classificacao_fiscal,0) = 0  or\n"                                         \
-    "           (:id_classificacao_fiscal is not null and " alias ".id_classificacao_fiscal = :id_classificacao_fiscal)or\n" \
+    "           (:id_classificacao_fiscal is not null and " alias                                  \
+    ".id_classificacao_fiscal = :id_classificacao_fiscal)or\n"                                     \
     "           (:id_classificacao_fiscal = 0 and " alias ".id_classificacao_fiscal is null)\n"    \
     "        )\n"                                                                                  \
     "      )\n"                                                                                    \
@@ -160,7 +166,8 @@ inline constexpr const char* kConflictCbs =
 #undef VORNA_CONFLICT_QUERY
 
 inline constexpr const char* kInsertIbs =
-    "insert into vorna_fis.parametros_ibs(id_parametros_ibs, nivel, uf_destino, municipio_destino,\n"
+    "insert into vorna_fis.parametros_ibs(id_parametros_ibs, nivel, uf_destino, "
+    "municipio_destino,\n"
     "  id_cnae, id_classificacao_fiscal, id_cclasstrib, codigo_sit_tributaria_ibscbs,\n"
     "  usuario_criacao, data_criacao, usuario_alteracao, data_alteracao, aliquota_uf,\n"
     "  aliquota_municipio, aliquota_total, aliquota_reducao, aliquota_uf_efetiva,\n"
@@ -201,10 +208,12 @@ inline constexpr const char* kDeleteIbs =
     "delete vorna_fis.parametros_ibs\n where id_parametros_ibs = :old_id_parametros_ibs";
 
 inline constexpr const char* kInsertCbs =
-    "insert into vorna_fis.parametros_cbs(id_parametros_cbs, nivel, uf_destino, municipio_destino,\n"
+    "insert into vorna_fis.parametros_cbs(id_parametros_cbs, nivel, uf_destino, "
+    "municipio_destino,\n"
     "  id_cnae, id_classificacao_fiscal, id_cclasstrib, codigo_sit_tributaria_ibscbs,\n"
     "  usuario_criacao, data_criacao, usuario_alteracao, data_alteracao, aliquota,\n"
-    "  aliquota_reducao, aliquota_efetiva, base_calculo, data_inicial_vigencia, data_final_vigencia)\n"
+    "  aliquota_reducao, aliquota_efetiva, base_calculo, data_inicial_vigencia, "
+    "data_final_vigencia)\n"
     "values (:id_parametros_cbs, :nivel, :uf_destino, :municipio_destino, :id_cnae,\n"
     "  :id_classificacao_fiscal, :id_cclasstrib, :codigo_sit_tributaria_ibscbs, :usuario_criacao,\n"
     "  :data_criacao, :usuario_alteracao, :data_alteracao, :aliquota, :aliquota_reducao,\n"
@@ -313,12 +322,11 @@ inline constexpr const char* kQrCClassTrib =
     "ORDER BY TMP.CODIGO_SIT_TRIBUTARIA_IBSCBS,TMP.VIGENTE DESC,TMP.DESCRICAO";
 
 // Lists of the copy dialog that differ from the screen's.
-inline constexpr const char* kCopyQrCidade =
-    "SELECT TMP.DESCRICAO,\nTMP.UF,\nTMP.ID_CIDADE\n"
-    "  FROM (SELECT C.DESCRICAO, C.UF, C.ID_CIDADE\n"
-    "          FROM VORNA_FIN.CIDADE C\n"
-    "WHERE C.UF = DECODE(NVL(:UF,''),'',C.UF,:UF)) TMP\n"
-    "ORDER BY DESCRICAO";
+inline constexpr const char* kCopyQrCidade = "SELECT TMP.DESCRICAO,\nTMP.UF,\nTMP.ID_CIDADE\n"
+                                             "  FROM (SELECT C.DESCRICAO, C.UF, C.ID_CIDADE\n"
+                                             "          FROM VORNA_FIN.CIDADE C\n"
+                                             "WHERE C.UF = DECODE(NVL(:UF,''),'',C.UF,:UF)) TMP\n"
+                                             "ORDER BY DESCRICAO";
 inline constexpr const char* kCopyQrNcm =
     "SELECT TMP.CODIGO_NCM, TMP.ID_CLASSIFICACAO_FISCAL, TMP.DESCRICAO\n"
     "  FROM (SELECT C.CODIGO_NCM, C.ID_CLASSIFICACAO_FISCAL, SUBSTR(C.DESCRICAO,1,200) DESCRICAO\n"
@@ -329,7 +337,8 @@ inline constexpr const char* kCopyQrNcm =
 
 // Rate arithmetic done by the server.
 inline constexpr const char* kEffectiveRate =
-    "select abs(:aliquota - ((:aliquota * nvl(:aliquota_reducao, 0)) / 100)) valor  from vorna.dual ";
+    "select abs(:aliquota - ((:aliquota * nvl(:aliquota_reducao, 0)) / 100)) valor  from "
+    "vorna.dual ";
 inline constexpr const char* kRateSum =
     "select abs(:aliquota_uf  + :aliquota_municipio)valor from vorna.dual  ";
 

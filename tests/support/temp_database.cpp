@@ -34,10 +34,12 @@ const std::string& templateFile(const TempDatabaseOptions& options) {
         return found->second;
     if (!folder.isValid())
         throw std::runtime_error("No temporary folder for the test database");
-    const std::string path = folder.filePath(QStringLiteral("host-%1-%2.db")
-                                                 .arg(options.data == HostData::Full ? "full" : "sample")
-                                                 .arg(options.exampleRules ? "rules" : "empty"))
-                                 .toStdString();
+    const std::string path =
+        folder
+            .filePath(QStringLiteral("host-%1-%2.db")
+                          .arg(options.data == HostData::Full ? "full" : "sample")
+                          .arg(options.exampleRules ? "rules" : "empty"))
+            .toStdString();
     hostdb::CreateOptions create;
     create.referenceData = options.data == HostData::Full ? hostdb::ReferenceData::Full
                                                           : hostdb::ReferenceData::Sample;

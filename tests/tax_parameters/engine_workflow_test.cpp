@@ -217,8 +217,9 @@ TEST_P(ServerTwoUsers, SaveGivesUpAfterTheWaitAndKeepsTheEdit) {
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains("locked")) << errors.first().toStdString();
     // The Portuguese text the error dialog shows for it.
-    EXPECT_EQ(host().queryValue("select vorna.pkg_erro.mensagem_erro(:1) from dual",
-                                {{"1", errors.first().toStdString()}})
+    EXPECT_EQ(host()
+                  .queryValue("select vorna.pkg_erro.mensagem_erro(:1) from dual",
+                              {{"1", errors.first().toStdString()}})
                   .toText(),
               "O banco de dados está bloqueado por outro usuário. Aguarde alguns instantes e "
               "tente novamente.");

@@ -145,9 +145,10 @@ TEST_F(SaveFailures, LockedDatabaseRollsBackAndKeepsTheRowInEditing) {
     click("Btn_GravarIBS");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
-    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = " + std::to_string(key) +
-                                                    " and uf_destino = 'BA' and aliquota_uf = 12.5"),
-              1);
+    EXPECT_EQ(
+        count("vorna_fis.parametros_ibs", "id_parametros_ibs = " + std::to_string(key) +
+                                              " and uf_destino = 'BA' and aliquota_uf = 12.5"),
+        1);
     EXPECT_EQ(count("vorna_fis.parametros_ibs"), 5);
 }
 
@@ -155,8 +156,8 @@ TEST_F(SaveFailures, MissingSequenceLeavesTheNewRowForCancel) {
     host().execute("delete from vorna_engine_sequence where name = 'VORNA_FIS.SQ_PARAMETROS_IBS'");
     openScreen();
     click("Btn_NovoIBS");
-    EXPECT_EQ(errors, QStringList{QStringLiteral(
-                          "Sequence VORNA_FIS.SQ_PARAMETROS_IBS não existe!")});
+    EXPECT_EQ(errors,
+              QStringList{QStringLiteral("Sequence VORNA_FIS.SQ_PARAMETROS_IBS não existe!")});
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Insert);
     EXPECT_TRUE(field(Tax::IBS, "ID_PARAMETROS_IBS").isNull());
     click("Btb_CancelarIBS");

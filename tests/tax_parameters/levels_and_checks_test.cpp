@@ -13,7 +13,8 @@ protected:
 
     QStringList editableKeys(Tax t) {
         QStringList names;
-        for (const char* n : {"UF_DESTINO", "MUNICIPIO_DESTINO", "ID_CNAE", "ID_CLASSIFICACAO_FISCAL"})
+        for (const char* n :
+             {"UF_DESTINO", "MUNICIPIO_DESTINO", "ID_CNAE", "ID_CLASSIFICACAO_FISCAL"})
             if (column(t, n)->isEditable())
                 names << n;
         return names;
@@ -40,8 +41,8 @@ TEST_F(LevelsAndChecks, LevelChangeClearsTheKeysItDoesNotUse) {
     click("Btn_NovoIBS");
     EXPECT_TRUE(editableKeys(Tax::IBS).isEmpty()); // no level yet
     pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(1));
-    EXPECT_EQ(editableKeys(Tax::IBS),
-              (QStringList{"UF_DESTINO", "MUNICIPIO_DESTINO", "ID_CNAE", "ID_CLASSIFICACAO_FISCAL"}));
+    EXPECT_EQ(editableKeys(Tax::IBS), (QStringList{"UF_DESTINO", "MUNICIPIO_DESTINO", "ID_CNAE",
+                                                   "ID_CLASSIFICACAO_FISCAL"}));
     fillAllKeys(Tax::IBS);
     pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(5));
     EXPECT_EQ(field(Tax::IBS, "UF_DESTINO").asString(), "SP");
@@ -91,9 +92,12 @@ TEST_F(LevelsAndChecks, FocusAfterEachLevelPick) {
     const QStringList ibsFocus = {"View_IBSUF_DESTINO", "View_IBSUF_DESTINO",
                                   "View_IBSUF_DESTINO", "View_IBSUF_DESTINO",
                                   "View_IBSUF_DESTINO", "View_IBSDATA_INICIAL_VIGENCIA"};
-    const QStringList cbsFocus = {"View_CBSUF_DESTINO",   "View_CBSUF_DESTINO",
-                                  "View_CBSID_CNAE",      "View_CBSID_CLASSIFICACAO_FISCAL",
-                                  "View_CBSID_CNAE",      "View_CBSDATA_INICIAL_VIGENCIA",
+    const QStringList cbsFocus = {"View_CBSUF_DESTINO",
+                                  "View_CBSUF_DESTINO",
+                                  "View_CBSID_CNAE",
+                                  "View_CBSID_CLASSIFICACAO_FISCAL",
+                                  "View_CBSID_CNAE",
+                                  "View_CBSDATA_INICIAL_VIGENCIA",
                                   "View_CBSDATA_INICIAL_VIGENCIA"};
     openScreen();
     for (Tax t : {Tax::IBS, Tax::CBS}) {
@@ -135,7 +139,8 @@ TEST_F(LevelsAndChecks, EscapeInTheRegraListLeavesTheLevelEmpty) {
         QCoreApplication::processEvents(); // the close-up of a list left without a pick
         EXPECT_TRUE(field(t, "NIVEL").isNull());
         EXPECT_TRUE(editableKeys(t).isEmpty());
-        EXPECT_EQ(saveExpectingWarning(t), QStringLiteral("É obrigatório informar o campo \"Regra\""));
+        EXPECT_EQ(saveExpectingWarning(t),
+                  QStringLiteral("É obrigatório informar o campo \"Regra\""));
         EXPECT_EQ(query(t)->state(), dataset::DataSetState::Insert);
         click("Btb_Cancelar" + suffix);
     }
@@ -189,7 +194,7 @@ struct CheckCase {
     const char* name;
     Tax tax;
     int level;
-    const char* uf; // typed, "" for none
+    const char* uf;          // typed, "" for none
     std::int64_t cclasstrib; // 0 for none
     const char* message;
     const char* focus;

@@ -46,7 +46,8 @@ TEST_F(RecordWorkflow, NewIbsRuleIsFilledSavedAndListedFirst) {
     EXPECT_FALSE(field(Tax::IBS, "DATA_CRIACAO").isNull());
     EXPECT_TRUE(field(Tax::IBS, "USUARIO_ALTERACAO").isNull());
     EXPECT_EQ(field(Tax::IBS, "ALIQUOTA_TOTAL_EFETIVA").asFloat(), 0.0);
-    EXPECT_EQ(field(Tax::IBS, "DESCRICAO_BASE_CALCULO").asString(), QStringLiteral("VALOR OPERAÇÃO"));
+    EXPECT_EQ(field(Tax::IBS, "DESCRICAO_BASE_CALCULO").asString(),
+              QStringLiteral("VALOR OPERAÇÃO"));
     EXPECT_EQ(focusedColumn(Tax::IBS), "View_IBSDESCRICAO_REGRA_NIVEL");
     EXPECT_FALSE(button("Btn_NovoIBS")->isEnabled());
     EXPECT_TRUE(button("Btn_GravarIBS")->isEnabled());
@@ -80,7 +81,8 @@ TEST_F(RecordWorkflow, NewIbsRuleIsFilledSavedAndListedFirst) {
     EXPECT_EQ(keys(Tax::IBS).first(), key);
     EXPECT_EQ(q->recordCount(), 5);
     EXPECT_EQ(field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger(), key);
-    EXPECT_EQ(field(Tax::IBS, "DESCRICAO_BASE_CALCULO").asString(), QStringLiteral("Valor Operação"));
+    EXPECT_EQ(field(Tax::IBS, "DESCRICAO_BASE_CALCULO").asString(),
+              QStringLiteral("Valor Operação"));
     EXPECT_FALSE(button("Btn_GravarIBS")->isEnabled());
     EXPECT_TRUE(button("Btn_NovoIBS")->isEnabled());
 }
@@ -98,8 +100,8 @@ TEST_F(RecordWorkflow, NewCbsRuleOfTheGeneralLevelIsSaved) {
     EXPECT_DOUBLE_EQ(field(Tax::CBS, "ALIQUOTA_EFETIVA").asFloat(), 0.9);
     click("Btn_GravarCBS");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-    EXPECT_EQ(count("vorna_fis.parametros_cbs", "nivel = 5 and id_cnae = 4711302 and aliquota = 0.9"),
-              1);
+    EXPECT_EQ(
+        count("vorna_fis.parametros_cbs", "nivel = 5 and id_cnae = 4711302 and aliquota = 0.9"), 1);
     EXPECT_EQ(query(Tax::CBS)->recordCount(), 4);
 }
 
@@ -204,7 +206,8 @@ TEST_F(RecordWorkflow, DeleteCountsOnlyTheVisibleGrid) {
 TEST_F(RecordWorkflow, LocalizarReadsAgainKeepingThePosition) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(2);
-    host().execute("update vorna_fis.parametros_ibs set aliquota_uf = 7 where id_parametros_ibs = 2");
+    host().execute(
+        "update vorna_fis.parametros_ibs set aliquota_uf = 7 where id_parametros_ibs = 2");
     click("B_Localiza");
     EXPECT_EQ(query(Tax::IBS)->recNo(), 3);
     EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_UF").asFloat(), 7);
@@ -293,10 +296,11 @@ TEST_F(RecordWorkflow, CancelWithACellEditorOpenReturnsToBrowsing) {
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
     EXPECT_TRUE(button("Btn_NovoIBS")->isEnabled());
     EXPECT_FALSE(button("Btn_GravarIBS")->isEnabled());
-    EXPECT_EQ(value("select count(*) from vorna_fis.parametros_ibs where data_inicial_vigencia = :d",
-                    {{"d", day(QDate(2027, 1, 1))}})
-                  .toInt(),
-              0);
+    EXPECT_EQ(
+        value("select count(*) from vorna_fis.parametros_ibs where data_inicial_vigencia = :d",
+              {{"d", day(QDate(2027, 1, 1))}})
+            .toInt(),
+        0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 

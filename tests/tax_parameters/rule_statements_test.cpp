@@ -65,14 +65,16 @@ TEST_F(RuleStatements, EmptyRateIsZeroOnlyInTheIbsModify) {
 
 TEST_F(RuleStatements, RulesWithMissingReferencesAreListedWithEmptyDescriptions) {
     const QDate today = QDate::currentDate();
-    host().execute("insert into vorna_fis.cclasstrib (id_cclasstrib, cclass_trib, nome_cclass_trib, "
-                   "codigo_sit_tributaria_ibscbs, data_fim_vigencia) values (990001, '990001', "
-                   "'Vence hoje', '000', :hoje)",
-                   {{"hoje", day(today)}});
-    host().execute("insert into vorna_fis.cclasstrib (id_cclasstrib, cclass_trib, nome_cclass_trib, "
-                   "codigo_sit_tributaria_ibscbs, data_fim_vigencia) values (990002, '990002', "
-                   "'Venceu ontem', '000', :ontem)",
-                   {{"ontem", day(today.addDays(-1))}});
+    host().execute(
+        "insert into vorna_fis.cclasstrib (id_cclasstrib, cclass_trib, nome_cclass_trib, "
+        "codigo_sit_tributaria_ibscbs, data_fim_vigencia) values (990001, '990001', "
+        "'Vence hoje', '000', :hoje)",
+        {{"hoje", day(today)}});
+    host().execute(
+        "insert into vorna_fis.cclasstrib (id_cclasstrib, cclass_trib, nome_cclass_trib, "
+        "codigo_sit_tributaria_ibscbs, data_fim_vigencia) values (990002, '990002', "
+        "'Venceu ontem', '000', :ontem)",
+        {{"ontem", day(today.addDays(-1))}});
     // Rule 1: references that do not exist; 2: expires today; 3: expired yesterday.
     host().execute("insert into vorna_fis.parametros_ibs (id_parametros_ibs, nivel, uf_destino, "
                    "municipio_destino, id_cclasstrib, codigo_sit_tributaria_ibscbs) values "
@@ -92,7 +94,8 @@ TEST_F(RuleStatements, RulesWithMissingReferencesAreListedWithEmptyDescriptions)
     EXPECT_EQ(q->fieldByName("DESCRICAO_BASE_CALCULO").asString(), "Valor Ad Rem");
     q->next();
     EXPECT_EQ(q->fieldByName("EXPIRADA").asInteger(), 0);
-    EXPECT_EQ(q->fieldByName("DESCRICAO_BASE_CALCULO").asString(), QStringLiteral("Valor Operação"));
+    EXPECT_EQ(q->fieldByName("DESCRICAO_BASE_CALCULO").asString(),
+              QStringLiteral("Valor Operação"));
     EXPECT_TRUE(q->fieldByName("DESCRICAO_REGRA_NIVEL").isNull());
     EXPECT_TRUE(q->fieldByName("DESCRICAO_UF_DESTINO").isNull());
     EXPECT_TRUE(q->fieldByName("DESCRICAO_MUNICIPIO_DESTINO").isNull());
@@ -106,28 +109,60 @@ TEST_F(RuleStatements, QueriesReturnTheirColumnsInOrder) {
     dataset::UpdateSql u1, u2;
     auto qi = open(ibs(), u1);
     auto qc = open(cbs(), u2);
-    const QStringList keysAndClassification = {
-        "SELECIONADO", "NIVEL", "DESCRICAO_REGRA_NIVEL", "UF_DESTINO", "DESCRICAO_UF_DESTINO",
-        "MUNICIPIO_DESTINO", "DESCRICAO_MUNICIPIO_DESTINO", "ID_CNAE", "CODIGO_CNAE",
-        "DESCRICAO_CNAE", "ID_CLASSIFICACAO_FISCAL", "DESCRICAO_CLASSIFICACAO_FISCAL",
-        "CODIGO_NCM", "ID_CCLASSTRIB", "CCLASS_TRIB", "NOME_CCLASS_TRIB"};
+    const QStringList keysAndClassification = {"SELECIONADO",
+                                               "NIVEL",
+                                               "DESCRICAO_REGRA_NIVEL",
+                                               "UF_DESTINO",
+                                               "DESCRICAO_UF_DESTINO",
+                                               "MUNICIPIO_DESTINO",
+                                               "DESCRICAO_MUNICIPIO_DESTINO",
+                                               "ID_CNAE",
+                                               "CODIGO_CNAE",
+                                               "DESCRICAO_CNAE",
+                                               "ID_CLASSIFICACAO_FISCAL",
+                                               "DESCRICAO_CLASSIFICACAO_FISCAL",
+                                               "CODIGO_NCM",
+                                               "ID_CCLASSTRIB",
+                                               "CCLASS_TRIB",
+                                               "NOME_CCLASS_TRIB"};
     QStringList ibsColumns = keysAndClassification;
     ibsColumns.insert(1, "ID_PARAMETROS_IBS");
-    ibsColumns << QStringList{"CODIGO_SIT_TRIBUTARIA_IBSCBS", "DESCRICAO_SITUACAO_TRIBUTARIA",
-                              "USUARIO_CRIACAO", "DATA_CRIACAO", "USUARIO_ALTERACAO",
-                              "DATA_ALTERACAO", "ALIQUOTA_UF", "ALIQUOTA_MUNICIPIO",
-                              "ALIQUOTA_TOTAL", "ALIQUOTA_REDUCAO", "ALIQUOTA_UF_EFETIVA",
-                              "ALIQUOTA_MUNICIPIO_EFETIVA", "ALIQUOTA_TOTAL_EFETIVA",
-                              "REDUTOR_BASE_CALCULO_IBS", "BASE_CALCULO", "DESCRICAO_BASE_CALCULO",
-                              "EXPIRADA", "DATA_INICIAL_VIGENCIA", "DATA_FINAL_VIGENCIA"};
+    ibsColumns << QStringList{"CODIGO_SIT_TRIBUTARIA_IBSCBS",
+                              "DESCRICAO_SITUACAO_TRIBUTARIA",
+                              "USUARIO_CRIACAO",
+                              "DATA_CRIACAO",
+                              "USUARIO_ALTERACAO",
+                              "DATA_ALTERACAO",
+                              "ALIQUOTA_UF",
+                              "ALIQUOTA_MUNICIPIO",
+                              "ALIQUOTA_TOTAL",
+                              "ALIQUOTA_REDUCAO",
+                              "ALIQUOTA_UF_EFETIVA",
+                              "ALIQUOTA_MUNICIPIO_EFETIVA",
+                              "ALIQUOTA_TOTAL_EFETIVA",
+                              "REDUTOR_BASE_CALCULO_IBS",
+                              "BASE_CALCULO",
+                              "DESCRICAO_BASE_CALCULO",
+                              "EXPIRADA",
+                              "DATA_INICIAL_VIGENCIA",
+                              "DATA_FINAL_VIGENCIA"};
     QStringList cbsColumns = keysAndClassification;
     cbsColumns.insert(1, "ID_PARAMETROS_CBS");
-    cbsColumns << QStringList{"REDUTOR_BASE_CALCULO_IBS", "CODIGO_SIT_TRIBUTARIA_IBSCBS",
-                              "DESCRICAO_SITUACAO_TRIBUTARIA", "USUARIO_CRIACAO", "DATA_CRIACAO",
-                              "USUARIO_ALTERACAO", "DATA_ALTERACAO", "ALIQUOTA",
-                              "ALIQUOTA_REDUCAO", "ALIQUOTA_EFETIVA", "BASE_CALCULO",
-                              "DESCRICAO_BASE_CALCULO", "DATA_INICIAL_VIGENCIA",
-                              "DATA_FINAL_VIGENCIA", "EXPIRADA"};
+    cbsColumns << QStringList{"REDUTOR_BASE_CALCULO_IBS",
+                              "CODIGO_SIT_TRIBUTARIA_IBSCBS",
+                              "DESCRICAO_SITUACAO_TRIBUTARIA",
+                              "USUARIO_CRIACAO",
+                              "DATA_CRIACAO",
+                              "USUARIO_ALTERACAO",
+                              "DATA_ALTERACAO",
+                              "ALIQUOTA",
+                              "ALIQUOTA_REDUCAO",
+                              "ALIQUOTA_EFETIVA",
+                              "BASE_CALCULO",
+                              "DESCRICAO_BASE_CALCULO",
+                              "DATA_INICIAL_VIGENCIA",
+                              "DATA_FINAL_VIGENCIA",
+                              "EXPIRADA"};
     auto upper = [](QStringList names) {
         for (QString& n : names)
             n = n.toUpper();

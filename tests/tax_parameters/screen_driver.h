@@ -16,7 +16,9 @@ namespace vorna::testing {
 
 class ScreenTest : public ScreenFixture {
 protected:
-    tax::RulePage* page(tax::Tax t) const { return t == tax::Tax::IBS ? form->ibsPage : form->cbsPage; }
+    tax::RulePage* page(tax::Tax t) const {
+        return t == tax::Tax::IBS ? form->ibsPage : form->cbsPage;
+    }
     ui::BandedGrid* grid(tax::Tax t) const { return page(t)->grid(); }
     dataset::Query* query(tax::Tax t) const { return page(t)->query(); }
     ui::GridColumn* column(tax::Tax t, const QString& name) const {

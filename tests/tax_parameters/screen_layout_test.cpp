@@ -20,20 +20,42 @@ protected:
 
 TEST_F(ScreenLayout, ComponentsCarryTheirNames) {
     openScreen();
-    const QStringList names = {
-        "PgC_Parametros", "TbS_IBS", "TbS_CBS", "TbS_IS", "TbS_ParametrosGerais", "Grd_IBS",
-        "Grd_CBS", "View_IBS", "View_CBS", "Btn_NovoIBS", "Btn_ModificaIBS", "Btn_ExcluirIBS",
-        "Btn_GravarIBS", "Btb_CancelarIBS", "Btn_NovoCBS", "Btn_ModificaCBS", "Btn_ExcluirCBS",
-        "Btn_GravarCBS", "Btb_CancelarCBS", "b_SelecionarTodos_ICMS", "b_DesmarcarTodos_ICMS",
-        "b_InverterSelecao_ICMS", "SpeedButton1", "SpeedButton2", "SpeedButton3",
-        "Pn_IbsLegenda", "Pn_CbsLegenda", "Pn_StatusMensagem", "B_Bloqueio"};
+    const QStringList names = {"PgC_Parametros",
+                               "TbS_IBS",
+                               "TbS_CBS",
+                               "TbS_IS",
+                               "TbS_ParametrosGerais",
+                               "Grd_IBS",
+                               "Grd_CBS",
+                               "View_IBS",
+                               "View_CBS",
+                               "Btn_NovoIBS",
+                               "Btn_ModificaIBS",
+                               "Btn_ExcluirIBS",
+                               "Btn_GravarIBS",
+                               "Btb_CancelarIBS",
+                               "Btn_NovoCBS",
+                               "Btn_ModificaCBS",
+                               "Btn_ExcluirCBS",
+                               "Btn_GravarCBS",
+                               "Btb_CancelarCBS",
+                               "b_SelecionarTodos_ICMS",
+                               "b_DesmarcarTodos_ICMS",
+                               "b_InverterSelecao_ICMS",
+                               "SpeedButton1",
+                               "SpeedButton2",
+                               "SpeedButton3",
+                               "Pn_IbsLegenda",
+                               "Pn_CbsLegenda",
+                               "Pn_StatusMensagem",
+                               "B_Bloqueio"};
     for (const QString& n : names)
         EXPECT_NE(form->findChild<QWidget*>(n), nullptr) << n.toStdString();
-    const QStringList objects = {"Qr_IBS", "Qr_CBS", "Upd_IBS", "Upd_CBS", "DS_IBS", "DS_CBS",
-                                 "Qr_Config", "updConfig", "DS_Config", "Qr_RegraIBS",
-                                 "Qr_RegraCBS", "DS_RegraIBS", "DS_RegraCBS", "Qr_Uf", "DS_UF",
-                                 "Qr_Cidade", "DS_Cidade", "Qr_CNAE", "DS_CNAE", "Qr_NCM",
-                                 "DS_NCM", "Qr_cClassiTrib", "DS_cClassiTrib"};
+    const QStringList objects = {
+        "Qr_IBS",      "Qr_CBS",    "Upd_IBS",   "Upd_CBS",        "DS_IBS",        "DS_CBS",
+        "Qr_Config",   "updConfig", "DS_Config", "Qr_RegraIBS",    "Qr_RegraCBS",   "DS_RegraIBS",
+        "DS_RegraCBS", "Qr_Uf",     "DS_UF",     "Qr_Cidade",      "DS_Cidade",     "Qr_CNAE",
+        "DS_CNAE",     "Qr_NCM",    "DS_NCM",    "Qr_cClassiTrib", "DS_cClassiTrib"};
     for (const QString& n : objects)
         EXPECT_NE(form->findChild<QObject*>(n), nullptr) << n.toStdString();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Parâmetros IBS/CBS/IS"));
@@ -105,8 +127,10 @@ TEST_F(ScreenLayout, BandsOfBothViews) {
         QColor color;
     };
     const QColor blue(85, 170, 255), grey(202, 202, 202);
-    const std::vector<Band> ibsBands = {{"Regra", 750, {}}, {"Vigência", 175, blue},
-                                        {"IBS", 1450, {}},  {"Criação", 305, grey},
+    const std::vector<Band> ibsBands = {{"Regra", 750, {}},
+                                        {"Vigência", 175, blue},
+                                        {"IBS", 1450, {}},
+                                        {"Criação", 305, grey},
                                         {"Alteração", 305, grey}};
     for (Tax t : {Tax::IBS, Tax::CBS}) {
         ui::BandedGrid* g = grid(t);
@@ -162,14 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{Tax::IBS, "MUNICIPIO_DESTINO", "DESCRICAO_MUNICIPIO_DESTINO",
                    "Município Destino", 115, K::ButtonEdit, true},
         ColumnCase{Tax::CBS, "ID_CNAE", "ID_CNAE", "CNAE", 79, K::LookupCombo, true},
-        ColumnCase{Tax::IBS, "ID_CLASSIFICACAO_FISCAL", "CODIGO_NCM", "NCM/NBS", 70,
-                   K::ButtonEdit, true},
+        ColumnCase{Tax::IBS, "ID_CLASSIFICACAO_FISCAL", "CODIGO_NCM", "NCM/NBS", 70, K::ButtonEdit,
+                   true},
         ColumnCase{Tax::IBS, "DATA_INICIAL_VIGENCIA", "DATA_INICIAL_VIGENCIA", "Inicial", 60,
                    K::Date, true},
         ColumnCase{Tax::IBS, "ID_CCLASSTRIB", "ID_CCLASSTRIB", "cClassTrib", 70, K::LookupCombo,
                    true},
-        ColumnCase{Tax::CBS, "ID_cCLASSTRIB", "ID_CCLASSTRIB", "cClassTrib", 128,
-                   K::LookupCombo, true},
+        ColumnCase{Tax::CBS, "ID_cCLASSTRIB", "ID_CCLASSTRIB", "cClassTrib", 128, K::LookupCombo,
+                   true},
         ColumnCase{Tax::IBS, "CCLASS_TRIB", "CCLASS_TRIB", "", 0, K::None, false},
         ColumnCase{Tax::CBS, "DESCRICAO_SITUACAO_TRIBUTARIA", "DESCRICAO_SITUACAO_TRIBUTARIA",
                    "Descrição CST", 399, K::None, true},
@@ -179,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{Tax::CBS, "ALIQUOTA", "ALIQUOTA", "Alíquota (%)", 105, K::Text, true},
         ColumnCase{Tax::CBS, "ALIQUOTA_EFETIVA", "ALIQUOTA_EFETIVA", "Alíquota Efetiva (%)", 129,
                    K::None, true},
-        ColumnCase{Tax::CBS, "DESCRICAO_BASE_CALCULO", "DESCRICAO_BASE_CALCULO",
-                   "Base de Cálculo", 142, K::None, true},
+        ColumnCase{Tax::CBS, "DESCRICAO_BASE_CALCULO", "DESCRICAO_BASE_CALCULO", "Base de Cálculo",
+                   142, K::None, true},
         ColumnCase{Tax::IBS, "USUARIO_ALTERACAO", "USUARIO_ALTERACAO", "Usuário", 90, K::None,
                    true}));
 
@@ -296,18 +320,20 @@ TEST_F(ScreenLayout, CellColoursFollowExpiryLevelAndFocus) {
     openScreen();
     ui::BandedGrid* g = grid(Tax::IBS);
     g->setFocusedRow(3); // rule 1, level 6; row 0 is rule 4 (level 1, expired cClassTrib)
-    auto style = [&](int row, const char* name) { return g->cellStyle(row, *column(Tax::IBS, name)); };
+    auto style = [&](int row, const char* name) {
+        return g->cellStyle(row, *column(Tax::IBS, name));
+    };
     EXPECT_EQ(style(0, "CODIGO_SIT_TRIBUTARIA_IBSCBS").textColor, QColor(Qt::red));
     EXPECT_EQ(style(1, "CODIGO_SIT_TRIBUTARIA_IBSCBS").textColor, QColor(Qt::black));
     EXPECT_EQ(style(3, "UF_DESTINO").background, QColor(0, 0, 0x80));
     EXPECT_EQ(style(3, "UF_DESTINO").textColor, QColor(Qt::white));
     const QColor grey(0xF0, 0xF0, 0xF0), nearWhite(0xFB, 0xFB, 0xFB);
     EXPECT_EQ(style(0, "NIVEL").background, grey);
-    EXPECT_EQ(style(0, "UF_DESTINO").background, nearWhite);        // level 1 uses the state
-    EXPECT_EQ(style(1, "ID_CNAE").background, grey);                // level 3 leaves it out
+    EXPECT_EQ(style(0, "UF_DESTINO").background, nearWhite);         // level 1 uses the state
+    EXPECT_EQ(style(1, "ID_CNAE").background, grey);                 // level 3 leaves it out
     EXPECT_EQ(style(2, "ID_CLASSIFICACAO_FISCAL").background, grey); // level 5
     EXPECT_EQ(style(1, "ALIQUOTA_TOTAL").background, nearWhite);
-    EXPECT_FALSE(style(1, "SELECIONADO").background.isValid());     // editable: the view's own
+    EXPECT_FALSE(style(1, "SELECIONADO").background.isValid()); // editable: the view's own
 }
 
 TEST_F(ScreenLayout, LevelListsOpenOnAKeyPressOnlyOnTheCbsGrid) {
@@ -330,16 +356,33 @@ TEST_F(ScreenLayout, ColumnCountAndOrder) {
         ibsOrder << c->objectName().mid(8);
     for (ui::GridColumn* c : grid(Tax::CBS)->columns())
         cbsOrder << c->objectName().mid(8);
-    EXPECT_EQ(ibsOrder, (QStringList{
-                            "EXPIRADA", "ID_PARAMETROS_IBS", "SELECIONADO", "DESCRICAO_REGRA_NIVEL",
-                            "NIVEL", "UF_DESTINO", "MUNICIPIO_DESTINO", "ID_CNAE",
-                            "ID_CLASSIFICACAO_FISCAL", "DATA_INICIAL_VIGENCIA",
-                            "DATA_FINAL_VIGENCIA", "ID_CCLASSTRIB", "CCLASS_TRIB",
-                            "CODIGO_SIT_TRIBUTARIA_IBSCBS", "DESCRICAO_SITUACAO_TRIBUTARIA",
-                            "ALIQUOTA_UF", "ALIQUOTA_MUNICIPIO", "ALIQUOTA_TOTAL",
-                            "ALIQUOTA_REDUCAO", "ALIQUOTA_UF_EFETIVA", "ALIQUOTA_MUNICIPIO_EFETIVA",
-                            "ALIQUOTA_TOTAL_EFETIVA", "DESCRICAO_BASE_CALCULO", "USUARIO_CRIACAO",
-                            "DATA_CRIACAO", "USUARIO_ALTERACAO", "DATA_ALTERACAO"}));
+    EXPECT_EQ(ibsOrder, (QStringList{"EXPIRADA",
+                                     "ID_PARAMETROS_IBS",
+                                     "SELECIONADO",
+                                     "DESCRICAO_REGRA_NIVEL",
+                                     "NIVEL",
+                                     "UF_DESTINO",
+                                     "MUNICIPIO_DESTINO",
+                                     "ID_CNAE",
+                                     "ID_CLASSIFICACAO_FISCAL",
+                                     "DATA_INICIAL_VIGENCIA",
+                                     "DATA_FINAL_VIGENCIA",
+                                     "ID_CCLASSTRIB",
+                                     "CCLASS_TRIB",
+                                     "CODIGO_SIT_TRIBUTARIA_IBSCBS",
+                                     "DESCRICAO_SITUACAO_TRIBUTARIA",
+                                     "ALIQUOTA_UF",
+                                     "ALIQUOTA_MUNICIPIO",
+                                     "ALIQUOTA_TOTAL",
+                                     "ALIQUOTA_REDUCAO",
+                                     "ALIQUOTA_UF_EFETIVA",
+                                     "ALIQUOTA_MUNICIPIO_EFETIVA",
+                                     "ALIQUOTA_TOTAL_EFETIVA",
+                                     "DESCRICAO_BASE_CALCULO",
+                                     "USUARIO_CRIACAO",
+                                     "DATA_CRIACAO",
+                                     "USUARIO_ALTERACAO",
+                                     "DATA_ALTERACAO"}));
     EXPECT_EQ(cbsOrder.size(), 22);
     EXPECT_EQ(cbsOrder.mid(11, 7),
               (QStringList{"ID_cCLASSTRIB", "CODIGO_SIT_TRIBUTARIA_IBSCBS",

@@ -121,8 +121,8 @@ TEST_F(Selection, CbsButtonsWorkOnTheCbsGrid) {
 
 TEST_F(Selection, SavingAnotherRuleWritesThePendingMarksAndClearsThem) {
     openScreen();
-    toggle(Tax::IBS, 0); // rule 4
-    toggle(Tax::IBS, 3); // rule 1
+    toggle(Tax::IBS, 0);              // rule 4
+    toggle(Tax::IBS, 3);              // rule 1
     grid(Tax::IBS)->setFocusedRow(2); // rule 2
     click("Btn_ModificaIBS");
     typeIntoCell(Tax::IBS, "ALIQUOTA_MUNICIPIO", "1");

@@ -26,8 +26,7 @@ TEST_P(BindParsing, GivesTheTypedValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     VornaSql, BindParsing,
-    ::testing::Values(BindCase{"UF=SP", "UF", Value("SP")},
-                      BindCase{":uf=SP", "uf", Value("SP")},
+    ::testing::Values(BindCase{"UF=SP", "UF", Value("SP")}, BindCase{":uf=SP", "uf", Value("SP")},
                       BindCase{"UF:text=", "UF", Value::null(ValueType::Text)},
                       BindCase{"TEXTO=a=b", "TEXTO", Value("a=b")},
                       BindCase{"N:int=-42", "N", Value(std::int64_t{-42})},
@@ -41,15 +40,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BindCase{"D:date=", "D", Value::null(ValueType::DateTime)}));
 
 TEST(BindParsing, RejectsWhatItCannotRead) {
-    for (const char* text : {"UF", "=SP", ":=1", "N:int=1.5", "N:int=abc", "A:float=1,5",
-                             "D:date=01/03/2026", "D:date=2026-03-01 10:00:00",
-                             "D:datetime=2026-03-01", "X:blob=1"})
+    for (const char* text :
+         {"UF", "=SP", ":=1", "N:int=1.5", "N:int=abc", "A:float=1,5", "D:date=01/03/2026",
+          "D:date=2026-03-01 10:00:00", "D:datetime=2026-03-01", "X:blob=1"})
         EXPECT_THROW(parseBind(text), std::invalid_argument) << text;
 }
 
 TEST(SqlOptionsParsing, ReadsEveryOption) {
-    const SqlOptions options = parseSqlOptions(
-        {"--db", "x.db", "--user", "ANA", "--bind", "A:int=1", "select :a from dual", "--bind", "B="});
+    const SqlOptions options = parseSqlOptions({"--db", "x.db", "--user", "ANA", "--bind",
+                                                "A:int=1", "select :a from dual", "--bind", "B="});
     EXPECT_EQ(options.database, "x.db");
     EXPECT_EQ(options.user, "ANA");
     ASSERT_EQ(options.binds.size(), 2u);
@@ -75,8 +74,8 @@ TEST(SqlOptionsParsing, RejectsBadCommandLines) {
     using Arguments = std::vector<std::string>;
     for (const Arguments& arguments :
          {Arguments{"select 1 from dual"}, Arguments{"--db", "x.db"},
-          Arguments{"--db", "x.db", "select 1 from dual", "select 2 from dual"},
-          Arguments{"--db"}, Arguments{"--db", "x.db", "--verbose", "select 1 from dual"},
+          Arguments{"--db", "x.db", "select 1 from dual", "select 2 from dual"}, Arguments{"--db"},
+          Arguments{"--db", "x.db", "--verbose", "select 1 from dual"},
           Arguments{"--db", "x.db", "--user", "", "select 1 from dual"}})
         EXPECT_THROW(parseSqlOptions(arguments), std::invalid_argument);
 }

@@ -88,17 +88,18 @@ TEST(VornaSqlProcess, UserIsTheGivenOneOrTheDefault) {
 
 TEST(VornaSqlProcess, ChangesAreCommitted) {
     TempDatabase database;
-    const Result insert = runSql(
-        database.path(),
-        {"insert into vorna.vorna_session (name, c_value, n_value) values (:n, :v, 1)", "--bind",
-         "n=*BDE*LANGUAGE", "--bind", "v=2"});
+    const Result insert =
+        runSql(database.path(),
+               {"insert into vorna.vorna_session (name, c_value, n_value) values (:n, :v, 1)",
+                "--bind", "n=*BDE*LANGUAGE", "--bind", "v=2"});
     ASSERT_EQ(insert.exitCode, 0) << insert.err;
     EXPECT_EQ(insert.out, "");
     // Seen by another session: the change was committed.
-    EXPECT_EQ(database.connection()
-                  .queryValue("select c_value from vorna.vorna_session where name = '*BDE*LANGUAGE'")
-                  .toText(),
-              "2");
+    EXPECT_EQ(
+        database.connection()
+            .queryValue("select c_value from vorna.vorna_session where name = '*BDE*LANGUAGE'")
+            .toText(),
+        "2");
 }
 
 TEST(VornaSqlProcess, BlocksRunAndCommit) {
@@ -117,11 +118,12 @@ TEST(VornaSqlProcess, FailureGivesTheEngineMessageAndStatusOne) {
 
 TEST(VornaSqlProcess, FailedChangeLeavesNothingBehind) {
     TempDatabase database;
-    const Result result = runSql(database.path(),
-                                 {"insert into vorna_mat.estado (uf, nome) values ('SP', 'Outro')"});
+    const Result result =
+        runSql(database.path(), {"insert into vorna_mat.estado (uf, nome) values ('SP', 'Outro')"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("UNIQUE constraint failed"), std::string::npos) << result.err;
-    EXPECT_EQ(database.connection().queryValue("select count(*) from vorna_mat.estado").toInt(), 27);
+    EXPECT_EQ(database.connection().queryValue("select count(*) from vorna_mat.estado").toInt(),
+              27);
 }
 
 TEST(VornaSqlProcess, MissingDatabaseAndBadOptionsFail) {

@@ -36,8 +36,8 @@ TEST(VornaSqlServer, RunsQueriesAndCommitsChanges) {
     ASSERT_EQ(insert.exitCode, 0) << insert.err;
     EXPECT_EQ(db.connection().queryValue("select nome from vorna_mat.estado").toText(),
               "São Paulo");
-    const Result query =
-        runSql(db.uri(), {"--user", "ANA", "select uf, upper(nome) nome, user \"USER\" from "
+    const Result query = runSql(db.uri(), {"--user", "ANA",
+                                           "select uf, upper(nome) nome, user \"USER\" from "
                                            "vorna_mat.estado where nome like 'S%'"});
     ASSERT_EQ(query.exitCode, 0) << query.err;
     EXPECT_EQ(query.out, "UF\tNOME\tUSER\nSP\tSÃO PAULO\tANA\n");

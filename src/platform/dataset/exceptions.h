@@ -14,7 +14,9 @@ public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
-[[noreturn]] inline void abortSilently() { throw Abort(); }
+[[noreturn]] inline void abortSilently() {
+    throw Abort();
+}
 
 // Errors of the database and of value conversions are the engine's.
 using DatabaseError = engine::Error;

@@ -29,7 +29,7 @@ public:
         try {
             if (query_.isActive() && recNo_ > 0 && !query_.isEmpty())
                 query_.setRecNo(recNo_); // the last record when fewer remain
-        } catch (...) { // the failure that ended the scope is the one to report
+        } catch (...) {                  // the failure that ended the scope is the one to report
         }
     }
     PositionKept(const PositionKept&) = delete;

@@ -36,7 +36,8 @@ std::int64_t readI64(const std::byte* p) {
 }
 
 int widthOf(const std::byte* data) {
-    return static_cast<int>(static_cast<std::uint8_t>(data[2]) & static_cast<std::uint8_t>(~kArenaBit));
+    return static_cast<int>(static_cast<std::uint8_t>(data[2]) &
+                            static_cast<std::uint8_t>(~kArenaBit));
 }
 
 std::size_t blockSize(const std::byte* data) {

@@ -52,7 +52,7 @@ public:
     std::vector<engine::Value> unpack() const;
     // Bytes held by this row's block.
     std::size_t byteSize() const;
-    bool inArena() const; // cut from a RowArena, which must outlive it
+    bool inArena() const;                      // cut from a RowArena, which must outlive it
     bool sameAs(const PackedRow& other) const; // the same cells, byte for byte
 
 private:

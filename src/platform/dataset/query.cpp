@@ -105,7 +105,7 @@ void Query::clearParams() {
 
 // Binds the parameters the statement holds; each name once, however often it occurs.
 void bindParams(engine::Statement& statement,
-                       const std::vector<std::pair<QString, Value>>& params) {
+                const std::vector<std::pair<QString, Value>>& params) {
     for (const std::string& rawName : statement.parameterNames()) {
         const QString name = QString::fromStdString(rawName).toUpper();
         auto it = std::find_if(params.begin(), params.end(),

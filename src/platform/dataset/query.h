@@ -1,6 +1,7 @@
 // A query on a named connection: statement as lines, named typed parameters, an in-memory row
-// set read in batches as it is needed, with navigation, bookmarks and locate, the states inactive/browse/insert/edit with the
-// events the screens bind, and cached updates written by an UpdateSql.
+// set read in batches as it is needed, with navigation, bookmarks and locate, the states
+// inactive/browse/insert/edit with the events the screens bind, and cached updates written by an
+// UpdateSql.
 #pragma once
 
 #include "platform/engine/value.h"
@@ -88,7 +89,7 @@ public:
     void clearParams();
 
     void open();
-    void close(); // drops a row being edited and every cached change
+    void close();   // drops a row being edited and every cached change
     void execSql(); // a statement without rows; returns nothing
     std::int64_t rowsAffected() const;
     bool isActive() const;
@@ -97,7 +98,7 @@ public:
     // Fields of the current record.
     int fieldCount() const;
     Field field(int index);
-    Field fieldByName(const QString& name); // raises DataSetError when missing
+    Field fieldByName(const QString& name);    // raises DataSetError when missing
     int fieldIndex(const QString& name) const; // -1 when missing
     QStringList fieldNames() const;
 
@@ -111,7 +112,7 @@ public:
     bool bof() const;
     bool isEmpty() const;
     int recordCount() const; // reads the rows not read yet first
-    int recNo() const; // 1-based; 0 when empty
+    int recNo() const;       // 1-based; 0 when empty
     void setRecNo(int recNo);
     int currentRow() const; // 0-based index of the current visible row, -1 when empty
     void setCurrentRow(int row);
@@ -147,7 +148,7 @@ public:
     void insert(); // a new row at the current position
     void append(); // a new row at the end
     void edit();
-    void post();   // runs beforePost (which may abort), then afterPost
+    void post(); // runs beforePost (which may abort), then afterPost
     void cancel();
     void deleteRecord();
 
@@ -189,8 +190,8 @@ public:
 
 signals:
     void stateChanged();
-    void rowChanged(int row);   // values of one visible row changed
-    void rowsReset();           // opened, closed, re-read, rows inserted or removed
+    void rowChanged(int row);              // values of one visible row changed
+    void rowsReset();                      // opened, closed, re-read, rows inserted or removed
     void rowsFetched(int first, int last); // visible rows read and added at the end
     void currentRowChanged(int row);
 
@@ -199,8 +200,8 @@ private:
     void checkActive() const;
     void readRows(engine::Connection& connection);
     // Reading in batches (query_fetch.cpp).
-    int readBatch(int limit); // rows added; no signal
-    void fetchRows(int limit); // reads and reports them
+    int readBatch(int limit);          // rows added; no signal
+    void fetchRows(int limit);         // reads and reports them
     void ensureFetched(int row) const; // reads until `row` exists or no rows remain
     void reopenCursor();
     void readAgainFromStart(int keepRows);

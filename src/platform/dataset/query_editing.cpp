@@ -73,9 +73,10 @@ void Query::writeOne(const ChangeToWrite& change) {
     Database* db = database();
     db->releaseCursors();
     d->wroteSinceReading = true;
-    writeChange(db->connection(), *d->updateObject, change,
-                [this](const QString& name) { return d->indexOf(name); },
-                [this](int column) { return d->typedNull(column); });
+    writeChange(
+        db->connection(), *d->updateObject, change,
+        [this](const QString& name) { return d->indexOf(name); },
+        [this](int column) { return d->typedNull(column); });
 }
 
 void Query::post() {
@@ -248,7 +249,8 @@ void Query::commitUpdates() {
     const std::uint64_t currentId = d->current >= 0 ? d->rows.visible(d->current).id : 0;
     d->rows.commit();
     if (currentId)
-        d->current = std::max(d->rows.findVisible(currentId), std::min(d->current, recordCount() - 1));
+        d->current =
+            std::max(d->rows.findVisible(currentId), std::min(d->current, recordCount() - 1));
 }
 
 void Query::cancelUpdates() {

@@ -40,8 +40,8 @@ void Query::ensureFetched(int row) const {
     if (!canFetchMore() || row < d->rows.visibleCount())
         return;
     const std::int64_t missing = std::int64_t(row) + 1 - d->rows.visibleCount();
-    const_cast<Query*>(this)->fetchRows(
-        static_cast<int>(std::clamp<std::int64_t>(missing, kBatch, std::numeric_limits<int>::max())));
+    const_cast<Query*>(this)->fetchRows(static_cast<int>(
+        std::clamp<std::int64_t>(missing, kBatch, std::numeric_limits<int>::max())));
 }
 
 void Query::fetchRows(int limit) {
@@ -99,8 +99,7 @@ void Query::reopenCursor() {
         readAgainFromStart(d->rows.visibleCount());
         return;
     }
-    engine::Statement statement =
-        database()->connection().prepare(d->sql.join('\n').toStdString());
+    engine::Statement statement = database()->connection().prepare(d->sql.join('\n').toStdString());
     bindParams(statement, d->params);
     bool samePlace = true;
     for (std::int64_t i = 0; i < d->rowsRead; ++i) {

@@ -27,7 +27,7 @@ constexpr int kBatch = 1024;
 constexpr int kIdleCursorMs = 1000;
 
 struct ColumnInfo {
-    QString name; // as the database spells it
+    QString name;                     // as the database spells it
     ValueType type = ValueType::Null; // Null until a value tells
 };
 
@@ -61,16 +61,14 @@ struct Query::Private {
     // connection is about to write, is let go and run again from where it stopped when more
     // rows are needed (see query_fetch.cpp).
     std::optional<engine::Statement> cursor;
-    bool rowsRemain = false;          // the statement has rows not read yet
-    std::int64_t rowsRead = 0;        // rows the statement gave in this reading
-    PackedRow lastRead;               // the last of them, to find the place again
-    bool wroteSinceReading = false;   // rows written by this query could come back twice
+    bool rowsRemain = false;        // the statement has rows not read yet
+    std::int64_t rowsRead = 0;      // rows the statement gave in this reading
+    PackedRow lastRead;             // the last of them, to find the place again
+    bool wroteSinceReading = false; // rows written by this query could come back twice
     QTimer* idleTimer = nullptr;
 
     bool editing() const { return state == DataSetState::Insert || state == DataSetState::Edit; }
-    int indexOf(const QString& name) const {
-        return columnByName.value(name.toUpper(), -1);
-    }
+    int indexOf(const QString& name) const { return columnByName.value(name.toUpper(), -1); }
     // A cell as the query shows it: the edit buffer for the row being edited; NULLs typed.
     Value cell(int row, int column) const;
     Value typedNull(int column) const { return Value::null(columns[column].type); }

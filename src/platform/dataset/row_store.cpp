@@ -43,9 +43,7 @@ int RowStore::findVisible(std::uint64_t id) const {
 }
 
 std::uint64_t RowStore::insertVisible(int row, PackedRow values) {
-    const int at = row >= visibleCount()
-                       ? static_cast<int>(rows_.size())
-                       : physical(row);
+    const int at = row >= visibleCount() ? static_cast<int>(rows_.size()) : physical(row);
     StoredRow stored;
     stored.id = ++nextId_;
     stored.values = std::move(values);
@@ -101,8 +99,9 @@ std::vector<const StoredRow*> RowStore::pendingInOrder() const {
     for (const StoredRow& r : rows_)
         if (r.status != UpdateStatus::Unmodified)
             pending.push_back(&r);
-    std::sort(pending.begin(), pending.end(),
-              [](const StoredRow* a, const StoredRow* b) { return a->changeOrder < b->changeOrder; });
+    std::sort(pending.begin(), pending.end(), [](const StoredRow* a, const StoredRow* b) {
+        return a->changeOrder < b->changeOrder;
+    });
     return pending;
 }
 

@@ -37,9 +37,9 @@ public:
     void eraseVisible(int row); // removes it outright (a new row dropped, a non-cached delete)
 
     // Pending changes.
-    void markModified(int row);  // keeps the values as read on the first change
+    void markModified(int row); // keeps the values as read on the first change
     void markInserted(int row);
-    void markDeleted(int row);   // an inserted row simply disappears
+    void markDeleted(int row); // an inserted row simply disappears
     bool hasPending() const;
     std::vector<const StoredRow*> pendingInOrder() const;
     void commit(); // pending changes become plain rows; deleted rows go
@@ -55,7 +55,9 @@ public:
 
 private:
     void rebuildVisible();
-    int physical(int row) const { return visibleMap_.empty() ? row : static_cast<int>(visibleMap_[row]); }
+    int physical(int row) const {
+        return visibleMap_.empty() ? row : static_cast<int>(visibleMap_[row]);
+    }
 
     RowArena arena_; // declared first: the rows cut from it go before it does
     std::vector<StoredRow> rows_;

@@ -38,8 +38,7 @@ Value cellOrNull(const PackedRow* row, int column, const std::function<Value(int
 } // namespace
 
 void writeChange(engine::Connection& connection, const UpdateSql& update,
-                 const ChangeToWrite& change,
-                 const std::function<int(const QString&)>& columnIndex,
+                 const ChangeToWrite& change, const std::function<int(const QString&)>& columnIndex,
                  const std::function<Value(int)>& typedNull) {
     const QString text = statementFor(update, change.kind).join('\n');
     if (text.trimmed().isEmpty())

@@ -17,17 +17,16 @@ class PackedRow;
 class UpdateSql;
 
 struct ChangeToWrite {
-    UpdateStatus kind;          // Inserted, Modified or Deleted
-    const PackedRow* current;   // values now
-    const PackedRow* original;  // values as read; nullptr for a new row
+    UpdateStatus kind;         // Inserted, Modified or Deleted
+    const PackedRow* current;  // values now
+    const PackedRow* original; // values as read; nullptr for a new row
 };
 
 // `columnIndex` finds a column by its upper-case name (-1 when absent); `typedNull` gives the
 // NULL of a column's type. Raises the engine's error, or DataSetError when the statement is
 // missing, names an unknown column, and RowNotFound when a modify/delete finds no row to change.
 void writeChange(engine::Connection& connection, const UpdateSql& update,
-                 const ChangeToWrite& change,
-                 const std::function<int(const QString&)>& columnIndex,
+                 const ChangeToWrite& change, const std::function<int(const QString&)>& columnIndex,
                  const std::function<Value(int)>& typedNull);
 
 } // namespace vorna::dataset

@@ -69,7 +69,9 @@ struct Operand {
         if (kind != Kind::Raw)
             return;
         switch (sqlite3_value_type(raw)) {
-        case SQLITE_NULL: kind = Kind::Null; break;
+        case SQLITE_NULL:
+            kind = Kind::Null;
+            break;
         case SQLITE_INTEGER:
             kind = Kind::Integer;
             integer = sqlite3_value_int64(raw);
@@ -85,8 +87,11 @@ struct Operand {
             }
             break;
         }
-        case SQLITE_TEXT: resolveText(textOf(raw)); break;
-        default: throw Error(invalidNumberMessage("(blob)"));
+        case SQLITE_TEXT:
+            resolveText(textOf(raw));
+            break;
+        default:
+            throw Error(invalidNumberMessage("(blob)"));
         }
     }
 
@@ -112,15 +117,23 @@ struct Operand {
         switch (kind) {
         case Kind::Raw:
             switch (sqlite3_value_type(raw)) {
-            case SQLITE_NULL: return {};
-            case SQLITE_FLOAT: return formatNumber(sqlite3_value_double(raw));
-            default: return textOf(raw);
+            case SQLITE_NULL:
+                return {};
+            case SQLITE_FLOAT:
+                return formatNumber(sqlite3_value_double(raw));
+            default:
+                return textOf(raw);
             }
-        case Kind::Null: return {};
-        case Kind::Integer: return std::to_string(integer);
-        case Kind::Number: return number.toText();
-        case Kind::Date: return DateTime::fromSecondsSinceEpoch(integer).toText();
-        case Kind::Text: return text;
+        case Kind::Null:
+            return {};
+        case Kind::Integer:
+            return std::to_string(integer);
+        case Kind::Number:
+            return number.toText();
+        case Kind::Date:
+            return DateTime::fromSecondsSinceEpoch(integer).toText();
+        case Kind::Text:
+            return text;
         }
         return {};
     }
@@ -177,7 +190,8 @@ Operand multiply(Operand& a, Operand& b, bool divide) {
     if (a.isNull() || b.isNull())
         return Operand();
     if (a.isDate() || b.isDate())
-        throw typeError(divide ? "uma data não pode ser dividida" : "uma data não pode ser multiplicada");
+        throw typeError(divide ? "uma data não pode ser dividida"
+                               : "uma data não pode ser multiplicada");
     if (a.kind == Operand::Kind::Integer && b.kind == Operand::Kind::Integer) {
         std::int64_t r;
         if (!divide && !__builtin_mul_overflow(a.integer, b.integer, &r))
@@ -212,18 +226,25 @@ Operand concatenate(const Operand& a, const Operand& b) {
 
 void setResult(sqlite3_context* ctx, const Operand& r) {
     switch (r.kind) {
-    case Operand::Kind::Raw: sqlite3_result_value(ctx, r.raw); return;
-    case Operand::Kind::Null: sqlite3_result_null(ctx); return;
-    case Operand::Kind::Integer: sqlite3_result_int64(ctx, r.integer); return;
-    case Operand::Kind::Number: setNumberResult(ctx, r.number); return;
+    case Operand::Kind::Raw:
+        sqlite3_result_value(ctx, r.raw);
+        return;
+    case Operand::Kind::Null:
+        sqlite3_result_null(ctx);
+        return;
+    case Operand::Kind::Integer:
+        sqlite3_result_int64(ctx, r.integer);
+        return;
+    case Operand::Kind::Number:
+        setNumberResult(ctx, r.number);
+        return;
     case Operand::Kind::Date: {
         const std::string s = DateTime::fromSecondsSinceEpoch(r.integer).toText();
         sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         return;
     }
     case Operand::Kind::Text:
-        sqlite3_result_text(ctx, r.text.c_str(), static_cast<int>(r.text.size()),
-                            SQLITE_TRANSIENT);
+        sqlite3_result_text(ctx, r.text.c_str(), static_cast<int>(r.text.size()), SQLITE_TRANSIENT);
         return;
     }
 }
@@ -263,12 +284,23 @@ void calc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 throw Error("VORNA_CALC: malformed program");
             Operand& left = stack[stack.size() - 2];
             switch (op) {
-            case '+': left = add(left, top, false); break;
-            case '-': left = add(left, top, true); break;
-            case '*': left = multiply(left, top, false); break;
-            case '/': left = multiply(left, top, true); break;
-            case '|': left = concatenate(left, top); break;
-            default: throw Error("VORNA_CALC: malformed program");
+            case '+':
+                left = add(left, top, false);
+                break;
+            case '-':
+                left = add(left, top, true);
+                break;
+            case '*':
+                left = multiply(left, top, false);
+                break;
+            case '/':
+                left = multiply(left, top, true);
+                break;
+            case '|':
+                left = concatenate(left, top);
+                break;
+            default:
+                throw Error("VORNA_CALC: malformed program");
             }
             stack.pop_back();
         }
@@ -429,9 +461,12 @@ template <bool Average> void sumFinal(sqlite3_context* ctx) {
 
 std::optional<Decimal> numberOf(sqlite3_value* value) {
     switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL: return std::nullopt;
-    case SQLITE_INTEGER: return Decimal(static_cast<std::int64_t>(sqlite3_value_int64(value)));
-    case SQLITE_FLOAT: return Decimal::fromDouble(sqlite3_value_double(value));
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return Decimal(static_cast<std::int64_t>(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return Decimal::fromDouble(sqlite3_value_double(value));
     default: {
         const std::string s = textOf(value);
         auto n = Decimal::parse(s);
@@ -458,8 +493,8 @@ void registerArithmeticFunctions(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db, kCalcFunction, -1, flags, nullptr, calc, nullptr, nullptr,
                                nullptr);
-    sqlite3_create_function_v2(db, "VORNA_TRIM", 3, flags, nullptr, trimCharacter, nullptr,
-                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "VORNA_TRIM", 3, flags, nullptr, trimCharacter, nullptr, nullptr,
+                               nullptr);
     sqlite3_create_function_v2(db, "ABS", 1, flags, nullptr, absolute, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ROUND", 1, flags, nullptr, round, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ROUND", 2, flags, nullptr, round, nullptr, nullptr, nullptr);

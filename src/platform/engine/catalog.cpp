@@ -34,7 +34,9 @@ void run(Connection& c, const char* sql, std::initializer_list<Value> values) {
         throwSqliteError(c.handle(), rc);
 }
 
-bool onServer(const Connection& c) { return c.kind() == EngineKind::Postgres; }
+bool onServer(const Connection& c) {
+    return c.kind() == EngineKind::Postgres;
+}
 
 // The server's catalog is written in the server's own dialect, through the engine's binds.
 void runOnServer(Connection& c, const char* sql, const Binds& binds) {
@@ -54,7 +56,8 @@ void install(Connection& c) {
         return;
     }
     exec(c, "CREATE TABLE IF NOT EXISTS VORNA_ENGINE_SEQUENCE ("
-            " NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL DEFAULT 1);"
+            " NAME TEXT PRIMARY KEY, LAST_VALUE INTEGER NOT NULL, INCREMENT_BY INTEGER NOT NULL "
+            "DEFAULT 1);"
             "CREATE TABLE IF NOT EXISTS VORNA_ENGINE_ROUTINE ("
             " NAME TEXT PRIMARY KEY, KIND TEXT NOT NULL CHECK (KIND IN ('FUNCTION','PROCEDURE')),"
             " PARAM_COUNT INTEGER NOT NULL, BODY TEXT);"
@@ -89,7 +92,9 @@ void createRoutine(Connection& c, const std::string& name, RoutineKind kind, int
         createServerRoutine(static_cast<PgConnection&>(c), upper, kind, paramCount, body);
         return;
     }
-    run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_ROUTINE(NAME, KIND, PARAM_COUNT, BODY) VALUES (?1, ?2, ?3, ?4)",
+    run(c,
+        "INSERT OR REPLACE INTO VORNA_ENGINE_ROUTINE(NAME, KIND, PARAM_COUNT, BODY) VALUES (?1, "
+        "?2, ?3, ?4)",
         {Value(upper), Value(kind == RoutineKind::Function ? "FUNCTION" : "PROCEDURE"),
          Value(paramCount), Value(body)});
     if (Session* s = Session::find(c.handle())) {
@@ -101,14 +106,16 @@ void createRoutine(Connection& c, const std::string& name, RoutineKind kind, int
 void createRole(Connection& c, const std::string& name, const std::string& password) {
     const std::string salt = newSalt();
     if (onServer(c)) {
-        runOnServer(c,
-                    "INSERT INTO VORNA_ENGINE.ROLE (NAME, SALT, PASSWORD_HASH) VALUES (:N, :S, :H) "
-                    "ON CONFLICT (NAME) DO UPDATE SET SALT = EXCLUDED.SALT, "
-                    "PASSWORD_HASH = EXCLUDED.PASSWORD_HASH",
-                    {{"N", Value(name)}, {"S", Value(salt)}, {"H", Value(passwordHash(salt, password))}});
+        runOnServer(
+            c,
+            "INSERT INTO VORNA_ENGINE.ROLE (NAME, SALT, PASSWORD_HASH) VALUES (:N, :S, :H) "
+            "ON CONFLICT (NAME) DO UPDATE SET SALT = EXCLUDED.SALT, "
+            "PASSWORD_HASH = EXCLUDED.PASSWORD_HASH",
+            {{"N", Value(name)}, {"S", Value(salt)}, {"H", Value(passwordHash(salt, password))}});
         return;
     }
-    run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_ROLE(NAME, SALT, PASSWORD_HASH) VALUES (?1, ?2, ?3)",
+    run(c,
+        "INSERT OR REPLACE INTO VORNA_ENGINE_ROLE(NAME, SALT, PASSWORD_HASH) VALUES (?1, ?2, ?3)",
         {Value(name), Value(salt), Value(passwordHash(salt, password))});
 }
 
@@ -121,7 +128,9 @@ void setSysdateOffset(Connection& c, std::int64_t seconds) {
                     {{"V", Value(std::to_string(seconds))}});
         return;
     }
-    run(c, "INSERT OR REPLACE INTO VORNA_ENGINE_SETTING(NAME, VALUE) VALUES ('SYSDATE_OFFSET_SECONDS', ?1)",
+    run(c,
+        "INSERT OR REPLACE INTO VORNA_ENGINE_SETTING(NAME, VALUE) VALUES "
+        "('SYSDATE_OFFSET_SECONDS', ?1)",
         {Value(seconds)});
 }
 

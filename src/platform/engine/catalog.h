@@ -1,9 +1,10 @@
 // Objects of the host database that SQLite has no notion of, kept in tables of the database
 // itself so that every connection sees them, whoever opened the file:
-//   VORNA_ENGINE_SEQUENCE (NAME, LAST_VALUE, INCREMENT_BY)   sequences, e.g. VORNA_FIS.SQ_PARAMETROS_IBS
-//   VORNA_ENGINE_ROUTINE  (NAME, KIND, PARAM_COUNT, BODY)    stored functions and procedures
-//   VORNA_ENGINE_ROLE     (NAME, SALT, PASSWORD_HASH)        roles for SET ROLE ... IDENTIFIED BY
-//   VORNA_ENGINE_SETTING  (NAME, VALUE)                      e.g. SYSDATE_OFFSET_SECONDS
+//   VORNA_ENGINE_SEQUENCE (NAME, LAST_VALUE, INCREMENT_BY)   sequences, e.g.
+//   VORNA_FIS.SQ_PARAMETROS_IBS VORNA_ENGINE_ROUTINE  (NAME, KIND, PARAM_COUNT, BODY)    stored
+//   functions and procedures VORNA_ENGINE_ROLE     (NAME, SALT, PASSWORD_HASH)        roles for SET
+//   ROLE ... IDENTIFIED BY VORNA_ENGINE_SETTING  (NAME, VALUE)                      e.g.
+//   SYSDATE_OFFSET_SECONDS
 //
 // Routine bodies are Oracle-dialect texts run by the engine on the caller's connection with
 // the arguments bound as :1, :2, ...

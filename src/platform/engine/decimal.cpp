@@ -71,11 +71,17 @@ std::string invalidNumberMessage(std::string_view text) {
     return "ORA-01722: número inválido: '" + std::string(text) + "'";
 }
 
-Decimal::Decimal() { mpz_init(coefficient_); }
+Decimal::Decimal() {
+    mpz_init(coefficient_);
+}
 
-Decimal::Decimal(std::int64_t value) { mpz_init_set_si(coefficient_, value); }
+Decimal::Decimal(std::int64_t value) {
+    mpz_init_set_si(coefficient_, value);
+}
 
-Decimal::~Decimal() { mpz_clear(coefficient_); }
+Decimal::~Decimal() {
+    mpz_clear(coefficient_);
+}
 
 Decimal::Decimal(const Decimal& other) : exponent_(other.exponent_) {
     mpz_init_set(coefficient_, other.coefficient_);
@@ -186,10 +192,18 @@ void Decimal::normalize() {
     }
 }
 
-bool Decimal::isZero() const { return mpz_sgn(coefficient_) == 0; }
-bool Decimal::isNegative() const { return mpz_sgn(coefficient_) < 0; }
-bool Decimal::isInteger() const { return exponent_ >= 0; }
-int Decimal::significantDigits() const { return digitCount(coefficient_); }
+bool Decimal::isZero() const {
+    return mpz_sgn(coefficient_) == 0;
+}
+bool Decimal::isNegative() const {
+    return mpz_sgn(coefficient_) < 0;
+}
+bool Decimal::isInteger() const {
+    return exponent_ >= 0;
+}
+int Decimal::significantDigits() const {
+    return digitCount(coefficient_);
+}
 
 Decimal Decimal::operator-() const {
     Decimal r(*this);
@@ -229,7 +243,9 @@ Decimal operator+(const Decimal& a, const Decimal& b) {
     return r;
 }
 
-Decimal operator-(const Decimal& a, const Decimal& b) { return a + (-b); }
+Decimal operator-(const Decimal& a, const Decimal& b) {
+    return a + (-b);
+}
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
     Decimal r;
@@ -247,8 +263,8 @@ Decimal operator/(const Decimal& a, const Decimal& b) {
         return r;
     // Enough digits that at least one is dropped when rounding to the precision; a digit
     // dropped from a truncated quotient decides the rounding exactly.
-    const int shift = std::max(
-        0, Decimal::kPrecision + 1 + digitCount(b.coefficient_) - digitCount(a.coefficient_));
+    const int shift = std::max(0, Decimal::kPrecision + 1 + digitCount(b.coefficient_) -
+                                      digitCount(a.coefficient_));
     mpz_set(r.coefficient_, a.coefficient_);
     multiplyByPower10(r.coefficient_, static_cast<unsigned long>(shift));
     mpz_tdiv_q(r.coefficient_, r.coefficient_, b.coefficient_);

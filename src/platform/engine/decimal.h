@@ -56,8 +56,8 @@ public:
 
     // The value as a 64-bit integer when it is whole and in range.
     std::optional<std::int64_t> toInt64() const;
-    double toDouble() const; // the nearest double
-    std::string toText() const;      // plain digits: "-0.36", "120"
+    double toDouble() const;    // the nearest double
+    std::string toText() const; // plain digits: "-0.36", "120"
     // The value as a double when that double stands exactly for it (its shortest text reads
     // back as the same decimal).
     std::optional<double> toExactDouble() const;

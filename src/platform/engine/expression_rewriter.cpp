@@ -24,15 +24,15 @@ constexpr int kDoubleDigits = 15;
 // before one of them.
 bool isKeyword(const Token& t) {
     static constexpr std::array<std::string_view, 63> words = {
-        "ALL",       "AND",     "ANY",       "AS",        "ASC",       "BETWEEN",  "BY",
-        "COLLATE",   "CROSS",   "DEFAULT",   "DELETE",    "DESC",      "DISTINCT", "ELSE",
-        "END",       "ESCAPE",  "EXCEPT",    "EXISTS",    "FETCH",     "FOLLOWING", "FROM",
-        "FULL",      "GLOB",    "GROUP",     "HAVING",    "IN",        "INNER",    "INSERT",
-        "INTERSECT", "INTO",    "IS",        "ISNULL",    "JOIN",      "LEFT",     "LIKE",
-        "LIMIT",     "MATCH",   "NOT",       "NOTNULL",   "NULLS",     "OFFSET",   "ON",
-        "OR",        "ORDER",   "OUTER",     "OVER",      "PARTITION", "PRECEDING", "PRIOR",
-        "REGEXP",    "RETURN",  "RETURNING", "RIGHT",     "SELECT",    "SET",      "THEN",
-        "UNION",     "UPDATE",  "USING",     "VALUES",    "WHEN",      "WHERE",    "WITH"};
+        "ALL",       "AND",    "ANY",       "AS",      "ASC",       "BETWEEN",   "BY",
+        "COLLATE",   "CROSS",  "DEFAULT",   "DELETE",  "DESC",      "DISTINCT",  "ELSE",
+        "END",       "ESCAPE", "EXCEPT",    "EXISTS",  "FETCH",     "FOLLOWING", "FROM",
+        "FULL",      "GLOB",   "GROUP",     "HAVING",  "IN",        "INNER",     "INSERT",
+        "INTERSECT", "INTO",   "IS",        "ISNULL",  "JOIN",      "LEFT",      "LIKE",
+        "LIMIT",     "MATCH",  "NOT",       "NOTNULL", "NULLS",     "OFFSET",    "ON",
+        "OR",        "ORDER",  "OUTER",     "OVER",    "PARTITION", "PRECEDING", "PRIOR",
+        "REGEXP",    "RETURN", "RETURNING", "RIGHT",   "SELECT",    "SET",       "THEN",
+        "UNION",     "UPDATE", "USING",     "VALUES",  "WHEN",      "WHERE",     "WITH"};
     static_assert(std::is_sorted(words.begin(), words.end()));
     return t.kind == TokenKind::Identifier &&
            std::binary_search(words.begin(), words.end(), std::string_view(t.text));
@@ -43,7 +43,9 @@ bool isNamePart(const Token& t) {
            t.kind == TokenKind::QuotedIdentifier;
 }
 
-Token punct(char c) { return {TokenKind::Punct, std::string(1, c)}; }
+Token punct(char c) {
+    return {TokenKind::Punct, std::string(1, c)};
+}
 
 int significantDigits(const std::string& number) {
     int count = 0;
@@ -136,11 +138,16 @@ private:
         case TokenKind::Number:
         case TokenKind::String:
         case TokenKind::Bind:
-        case TokenKind::QuotedIdentifier: return true;
-        case TokenKind::Identifier: return t.text == "CASE" ? match_[i] != kNone : !isKeyword(t);
-        case TokenKind::Punct: return t.isPunct('(') && match_[i] != kNone;
-        case TokenKind::Operator: return arithmetic_ && isSign(i);
-        default: return false;
+        case TokenKind::QuotedIdentifier:
+            return true;
+        case TokenKind::Identifier:
+            return t.text == "CASE" ? match_[i] != kNone : !isKeyword(t);
+        case TokenKind::Punct:
+            return t.isPunct('(') && match_[i] != kNone;
+        case TokenKind::Operator:
+            return arithmetic_ && isSign(i);
+        default:
+            return false;
         }
     }
 
@@ -301,7 +308,8 @@ private:
         size_t a = open + 1;
         std::string mode = "B";
         bool named = false;
-        if (a < close && (t_[a].isWord("LEADING") || t_[a].isWord("TRAILING") || t_[a].isWord("BOTH"))) {
+        if (a < close &&
+            (t_[a].isWord("LEADING") || t_[a].isWord("TRAILING") || t_[a].isWord("BOTH"))) {
             mode = t_[a].text.substr(0, 1);
             named = true;
             ++a;
@@ -381,8 +389,9 @@ private:
     }
 
     static Fragment bounded(Fragment f) {
-        return f.operands.size() > static_cast<size_t>(kMaxCalcOperands) ? single(call(std::move(f)))
-                                                                        : f;
+        return f.operands.size() > static_cast<size_t>(kMaxCalcOperands)
+                   ? single(call(std::move(f)))
+                   : f;
     }
 
     Fragment build(size_t n) {
@@ -416,7 +425,8 @@ private:
         const char cls = nodes_[n].op;
         std::vector<size_t> spine;
         size_t first = n;
-        while (nodes_[first].op != 0 && nodes_[first].op != 'n' && sameClass(nodes_[first].op, cls)) {
+        while (nodes_[first].op != 0 && nodes_[first].op != 'n' &&
+               sameClass(nodes_[first].op, cls)) {
             spine.push_back(first);
             first = nodes_[first].left;
         }
@@ -444,7 +454,8 @@ private:
         const size_t capacity = static_cast<size_t>(kMaxCalcOperands) - 1;
         for (size_t k = 0; k < terms.size();) {
             size_t count = 0, e = k;
-            while (e < terms.size() && (e == k || count + terms[e].second.operands.size() <= capacity))
+            while (e < terms.size() &&
+                   (e == k || count + terms[e].second.operands.size() <= capacity))
                 count += terms[e++].second.operands.size();
             groups.emplace_back(k, e);
             k = e;

@@ -19,7 +19,9 @@ namespace vorna::engine {
 
 namespace {
 
-Session* session(sqlite3_context* ctx) { return static_cast<Session*>(sqlite3_user_data(ctx)); }
+Session* session(sqlite3_context* ctx) {
+    return static_cast<Session*>(sqlite3_user_data(ctx));
+}
 
 void resultText(sqlite3_context* ctx, const std::string& s) {
     if (s.empty())
@@ -30,14 +32,17 @@ void resultText(sqlite3_context* ctx, const std::string& s) {
 
 std::string text(sqlite3_value* v) {
     const auto* t = sqlite3_value_text(v);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v)))
+    return t ? std::string(reinterpret_cast<const char*>(t),
+                           static_cast<size_t>(sqlite3_value_bytes(v)))
              : std::string();
 }
 
 bool asNumber(sqlite3_value* v, double& out) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT: out = sqlite3_value_double(v); return true;
+    case SQLITE_FLOAT:
+        out = sqlite3_value_double(v);
+        return true;
     case SQLITE_TEXT: {
         const std::string s = text(v);
         char* end = nullptr;
@@ -46,7 +51,8 @@ bool asNumber(sqlite3_value* v, double& out) {
             ++end;
         return end != s.c_str() && end && *end == '\0';
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -125,7 +131,8 @@ void trunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return sqlite3_result_null(ctx);
     const double places = argc > 1 ? std::trunc(sqlite3_value_double(argv[1])) : 0;
     try {
-        setNumberResult(ctx, numberOf(v)->truncated(static_cast<int>(std::clamp(places, -1000.0, 1000.0))));
+        setNumberResult(
+            ctx, numberOf(v)->truncated(static_cast<int>(std::clamp(places, -1000.0, 1000.0))));
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }
@@ -185,7 +192,9 @@ template <bool Left, bool Right> void trim(sqlite3_context* ctx, int, sqlite3_va
     resultText(ctx, s.substr(b, e - b));
 }
 
-void user(sqlite3_context* ctx, int, sqlite3_value**) { resultText(ctx, session(ctx)->user); }
+void user(sqlite3_context* ctx, int, sqlite3_value**) {
+    resultText(ctx, session(ctx)->user);
+}
 
 void sysdate(sqlite3_context* ctx, int, sqlite3_value**) {
     try {
@@ -256,8 +265,12 @@ void sequenceValue(sqlite3_context* ctx, sqlite3_value** argv, bool next) {
     }
 }
 
-void nextval(sqlite3_context* ctx, int, sqlite3_value** argv) { sequenceValue(ctx, argv, true); }
-void currval(sqlite3_context* ctx, int, sqlite3_value** argv) { sequenceValue(ctx, argv, false); }
+void nextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sequenceValue(ctx, argv, true);
+}
+void currval(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sequenceValue(ctx, argv, false);
+}
 
 void sessionSet(sqlite3_context* ctx, int, sqlite3_value** argv) {
     session(ctx)->values[text(argv[0])] = fromSqliteValue(argv[1]);
@@ -298,13 +311,15 @@ void toDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::optional<DateTime> d;
     if (fmt.rfind("DD/MM/YYYY", 0) == 0 && s.size() >= 10 && s[2] == '/' && s[5] == '/') {
-        std::string iso = s.substr(6, 4) + "-" + s.substr(3, 2) + "-" + s.substr(0, 2) + s.substr(10);
+        std::string iso =
+            s.substr(6, 4) + "-" + s.substr(3, 2) + "-" + s.substr(0, 2) + s.substr(10);
         d = DateTime::parse(iso);
     } else if (fmt.rfind("YYYY-MM-DD", 0) == 0) {
         d = DateTime::parse(s);
     }
     if (!d)
-        return sqlite3_result_error(ctx, ("date '" + s + "' does not match format " + fmt).c_str(), -1);
+        return sqlite3_result_error(ctx, ("date '" + s + "' does not match format " + fmt).c_str(),
+                                    -1);
     resultText(ctx, d->toText());
 }
 
@@ -366,7 +381,9 @@ void routineFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
 }
 
-void dropSession(void* p) { delete static_cast<Session*>(p); }
+void dropSession(void* p) {
+    delete static_cast<Session*>(p);
+}
 
 void create(sqlite3* db, const char* name, int args, void* data,
             void (*fn)(sqlite3_context*, int, sqlite3_value**), bool deterministic) {

@@ -85,11 +85,11 @@ const char* const kPgServerObjects[] = {
 // "(:uf_destino = 0 and ...)"); a text that is no number equals no number, as on the
 // embedded engine, instead of failing.
 #define VORNA_TEXT_EQUALS(b)                                                                       \
-    "CREATE OR REPLACE FUNCTION vorna_engine.text_equals(a text, b " b ") RETURNS boolean"        \
-    " LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN a OPERATOR(pg_catalog.~)"                     \
-    " '^\\s*[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?\\s*$'"                          \
-    " THEN a::numeric OPERATOR(pg_catalog.=) b::numeric ELSE false END $$",                       \
-        VORNA_OPERATOR("vorna_engine.= (LEFTARG = text, RIGHTARG = " b                            \
+    "CREATE OR REPLACE FUNCTION vorna_engine.text_equals(a text, b " b ") RETURNS boolean"         \
+    " LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN a OPERATOR(pg_catalog.~)"                      \
+    " '^\\s*[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?\\s*$'"                             \
+    " THEN a::numeric OPERATOR(pg_catalog.=) b::numeric ELSE false END $$",                        \
+        VORNA_OPERATOR("vorna_engine.= (LEFTARG = text, RIGHTARG = " b                             \
                        ", FUNCTION = vorna_engine.text_equals)")
     VORNA_TEXT_EQUALS("integer"),
     VORNA_TEXT_EQUALS("bigint"),

@@ -7,8 +7,9 @@
 //   integer / integer         exact division (7 / 2 = 3.5), no trailing zeros
 //   date + n, date - n        n days, to the second; date - date is a number of days
 // VORNA_ENGINE.SETTING (NAME, VALUE) holds SYSDATE_OFFSET_SECONDS; VORNA_ENGINE.ROLE (NAME,
-// SALT, PASSWORD_HASH) the roles of SET ROLE ... IDENTIFIED BY, as salted hashes only.; VORNA_ENGINE.ROUTINE
-// (NAME, KIND, PARAM_COUNT, BODY) the stored routines by their Oracle names and bodies.
+// SALT, PASSWORD_HASH) the roles of SET ROLE ... IDENTIFIED BY, as salted hashes only.;
+// VORNA_ENGINE.ROUTINE (NAME, KIND, PARAM_COUNT, BODY) the stored routines by their Oracle names
+// and bodies.
 #pragma once
 
 namespace vorna::engine {

@@ -38,8 +38,12 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
         return;
     }
     switch (value.type()) {
-    case ValueType::Integer: sqlite3_bind_int64(stmt, index, value.toInt()); return;
-    case ValueType::Float: sqlite3_bind_double(stmt, index, value.toDouble()); return;
+    case ValueType::Integer:
+        sqlite3_bind_int64(stmt, index, value.toInt());
+        return;
+    case ValueType::Float:
+        sqlite3_bind_double(stmt, index, value.toDouble());
+        return;
     default: {
         const std::string s = value.toText();
         if (s.empty())

@@ -80,7 +80,8 @@ private:
     friend class RoutineDepth;
 };
 
-// Binding and reading raw SQLite values with the dialect's rules (empty text is NULL, dates as text).
+// Binding and reading raw SQLite values with the dialect's rules (empty text is NULL, dates as
+// text).
 void bindValue(sqlite3_stmt* stmt, int index, const Value& value);
 [[noreturn]] void throwSqliteError(sqlite3* db, int rc);
 

@@ -5,9 +5,9 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <filesystem>
 
 namespace vorna::engine {
 namespace {
@@ -34,12 +34,12 @@ std::unique_ptr<Connection> Connection::open(const std::string& path, bool creat
     if (create)
         createPrivateFile(path);
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
-                      SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        std::string message = "cannot open database " + path + ": " +
-                              (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        std::string message =
+            "cannot open database " + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         throw Error(message, rc);
     }
@@ -106,7 +106,9 @@ std::unique_ptr<Connection> Connection::adopt(sqlite3* handle) {
     return std::make_unique<SqliteConnection>(handle, false);
 }
 
-void Connection::prepareDialect(sqlite3* handle) { Session::forHandle(handle); }
+void Connection::prepareDialect(sqlite3* handle) {
+    Session::forHandle(handle);
+}
 
 SqliteConnection::~SqliteConnection() {
     // Cached statements would keep whoever closes the handle from closing it.
@@ -140,12 +142,20 @@ void SqliteConnection::rollback() {
         throwSqliteError(db_, rc);
 }
 
-bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool SqliteConnection::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
-void SqliteConnection::setUser(const std::string& user) { session_->user = user; }
-std::string SqliteConnection::user() const { return session_->user; }
+void SqliteConnection::setUser(const std::string& user) {
+    session_->user = user;
+}
+std::string SqliteConnection::user() const {
+    return session_->user;
+}
 
-void SqliteConnection::setBusyTimeoutMs(int ms) { sqlite3_busy_timeout(db_, ms); }
+void SqliteConnection::setBusyTimeoutMs(int ms) {
+    sqlite3_busy_timeout(db_, ms);
+}
 
 std::string Connection::translate(std::string_view oracleText) {
     DialectContext ctx{[](const std::string&) { return false; }};

@@ -45,11 +45,16 @@ ColumnKind kindOfDeclaredType(const char* decl) {
 
 ValueType valueTypeOf(ColumnKind k) {
     switch (k) {
-    case ColumnKind::Integer: return ValueType::Integer;
-    case ColumnKind::Float: return ValueType::Float;
-    case ColumnKind::Text: return ValueType::Text;
-    case ColumnKind::DateTime: return ValueType::DateTime;
-    default: return ValueType::Null;
+    case ColumnKind::Integer:
+        return ValueType::Integer;
+    case ColumnKind::Float:
+        return ValueType::Float;
+    case ColumnKind::Text:
+        return ValueType::Text;
+    case ColumnKind::DateTime:
+        return ValueType::DateTime;
+    default:
+        return ValueType::Null;
     }
 }
 
@@ -276,8 +281,12 @@ struct SqliteStatement::State {
     void runOther() {
         const Translation& t = tr();
         switch (t.kind) {
-        case Translation::Kind::Block: runBlock(); break;
-        case Translation::Kind::SetRole: setRole(session, t); break;
+        case Translation::Kind::Block:
+            runBlock();
+            break;
+        case Translation::Kind::SetRole:
+            setRole(session, t);
+            break;
         case Translation::Kind::CreateSequence: {
             sqlite3* db = session->db();
             StatementHandle q =
@@ -304,7 +313,8 @@ struct SqliteStatement::State {
                 throwSqliteError(db, rc);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 };
@@ -415,7 +425,9 @@ void SqliteStatement::reset() {
     s_->done = false;
 }
 
-int SqliteStatement::columnCount() const { return s_->stmt ? sqlite3_column_count(s_->stmt) : 0; }
+int SqliteStatement::columnCount() const {
+    return s_->stmt ? sqlite3_column_count(s_->stmt) : 0;
+}
 
 std::string SqliteStatement::columnName(int index) const {
     const char* n = s_->stmt ? sqlite3_column_name(s_->stmt, index) : nullptr;
@@ -443,14 +455,18 @@ Value SqliteStatement::column(int index) const {
     sqlite3_stmt* st = s_->stmt;
     const ColumnKind kind = columnKind(index);
     switch (sqlite3_column_type(st, index)) {
-    case SQLITE_NULL: return Value::null(valueTypeOf(kind));
-    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, index)));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(st, index));
+    case SQLITE_NULL:
+        return Value::null(valueTypeOf(kind));
+    case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, index)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(st, index));
     default: {
         const auto* t = sqlite3_column_text(st, index);
         const int n = sqlite3_column_bytes(st, index);
         if ((kind == ColumnKind::DateTime || kind == ColumnKind::Unknown) && looksLikeDate(t, n))
-            if (auto d = DateTime::parse(std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(n))))
+            if (auto d = DateTime::parse(
+                    std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(n))))
                 return Value(*d);
         if (kind == ColumnKind::DateTime && n == 10)
             if (auto d = DateTime::parse(std::string_view(reinterpret_cast<const char*>(t), 10)))
@@ -460,7 +476,11 @@ Value SqliteStatement::column(int index) const {
     }
 }
 
-std::int64_t SqliteStatement::changes() const { return s_->changes; }
-const std::string& SqliteStatement::oracleText() const { return s_->program->oracleText; }
+std::int64_t SqliteStatement::changes() const {
+    return s_->changes;
+}
+const std::string& SqliteStatement::oracleText() const {
+    return s_->program->oracleText;
+}
 
 } // namespace vorna::engine

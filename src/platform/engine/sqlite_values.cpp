@@ -18,9 +18,12 @@ bool looksLikeDate(const unsigned char* t, int n) {
 
 Value fromSqliteValue(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
-    case SQLITE_NULL: return Value();
+    case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_value_double(v));
+    case SQLITE_NULL:
+        return Value();
     default: {
         const auto* text = sqlite3_value_text(v);
         const int n = sqlite3_value_bytes(v);
@@ -56,7 +59,8 @@ void setResult(sqlite3_context* ctx, const Value& v) {
             }
         }
         break;
-    default: break;
+    default:
+        break;
     }
     sqlite3_result_null(ctx);
 }

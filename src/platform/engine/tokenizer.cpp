@@ -8,7 +8,9 @@ namespace vorna::engine {
 
 namespace {
 
-bool isIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
+bool isIdentStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
 bool isIdentChar(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80;
 }
@@ -93,7 +95,8 @@ std::vector<Token> tokenize(std::string_view sql) {
             i = j;
             continue;
         }
-        if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+        if (std::isdigit(c) ||
+            (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
             size_t j = i;
             while (j < n && std::isdigit(static_cast<unsigned char>(sql[j])))
                 ++j;
@@ -120,7 +123,8 @@ std::vector<Token> tokenize(std::string_view sql) {
             size_t j = i;
             while (j < n && isIdentChar(static_cast<unsigned char>(sql[j])))
                 ++j;
-            tokens.push_back({TokenKind::Identifier, upper(sql.substr(i, j - i)), std::string(sql.substr(i, j - i))});
+            tokens.push_back({TokenKind::Identifier, upper(sql.substr(i, j - i)),
+                              std::string(sql.substr(i, j - i))});
             i = j;
             continue;
         }
@@ -133,10 +137,21 @@ std::vector<Token> tokenize(std::string_view sql) {
             }
         }
         switch (c) {
-        case '(': case ')': case ',': case '.': case ';':
+        case '(':
+        case ')':
+        case ',':
+        case '.':
+        case ';':
             tokens.push_back({TokenKind::Punct, std::string(1, static_cast<char>(c))});
             break;
-        case '=': case '<': case '>': case '+': case '-': case '*': case '/': case '%':
+        case '=':
+        case '<':
+        case '>':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '%':
             tokens.push_back({TokenKind::Operator, std::string(1, static_cast<char>(c))});
             break;
         default:

@@ -13,10 +13,10 @@ enum class TokenKind {
     QuotedIdentifier, // "Name", kept as written (quotes included)
     String,           // 'text', quotes included
     Number,
-    Bind,             // :NAME, name upper-cased
-    Operator,         // || <> != <= >= = < > + - * / %
-    Punct,            // ( ) , . ;
-    Comment,          // -- ... or /* ... */, kept as written
+    Bind,     // :NAME, name upper-cased
+    Operator, // || <> != <= >= = < > + - * / %
+    Punct,    // ( ) , . ;
+    Comment,  // -- ... or /* ... */, kept as written
 };
 
 struct Token {
@@ -27,13 +27,16 @@ struct Token {
     std::string original; // identifiers as written (passwords keep their case)
     bool is(TokenKind k, std::string_view t) const { return kind == k && text == t; }
     bool isWord(std::string_view w) const { return kind == TokenKind::Identifier && text == w; }
-    bool isPunct(char c) const { return kind == TokenKind::Punct && text.size() == 1 && text[0] == c; }
+    bool isPunct(char c) const {
+        return kind == TokenKind::Punct && text.size() == 1 && text[0] == c;
+    }
 };
 
 // Throws engine::Error on an unterminated literal, identifier or comment.
 std::vector<Token> tokenize(std::string_view sql);
 
 // Joins tokens back into text, with blanks only where they are needed for readability.
-std::string joinTokens(const std::vector<Token>& tokens, size_t begin = 0, size_t end = std::string::npos);
+std::string joinTokens(const std::vector<Token>& tokens, size_t begin = 0,
+                       size_t end = std::string::npos);
 
 } // namespace vorna::engine

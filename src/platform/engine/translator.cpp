@@ -14,7 +14,9 @@ namespace {
 
 using Tokens = std::vector<Token>;
 
-Token ident(std::string t) { return {TokenKind::Identifier, std::move(t)}; }
+Token ident(std::string t) {
+    return {TokenKind::Identifier, std::move(t)};
+}
 Token quoted(const std::string& name) {
     std::string q = "\"";
     for (char c : name) {
@@ -24,7 +26,9 @@ Token quoted(const std::string& name) {
     }
     return {TokenKind::QuotedIdentifier, q + "\""};
 }
-Token punct(char c) { return {TokenKind::Punct, std::string(1, c)}; }
+Token punct(char c) {
+    return {TokenKind::Punct, std::string(1, c)};
+}
 Token str(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
@@ -52,7 +56,7 @@ std::string unquote(const Token& t) {
 }
 
 const std::array<const char*, 5> kSchemas = {"VORNA", "VORNA_FIS", "VORNA_MAT", "VORNA_FIN",
-                                              "VORNA_VEN"};
+                                             "VORNA_VEN"};
 
 struct Rewriter {
     const DialectContext& ctx;
@@ -136,8 +140,8 @@ struct Rewriter {
                 }
             }
             const bool wholeItem = selectList.back() && prev &&
-                                   (prev->isWord("SELECT") || prev->isPunct(',')) &&
-                                   next && (next->isWord("FROM") || next->isPunct(','));
+                                   (prev->isWord("SELECT") || prev->isPunct(',')) && next &&
+                                   (next->isWord("FROM") || next->isPunct(','));
             if (t.text == "SYSDATE" && !(next && next->isPunct('('))) {
                 if (ddl) {
                     out.push_back(ident("VORNA_SYSDATE"));
@@ -234,8 +238,8 @@ Translation translateBlock(const Tokens& t, const DialectContext& ctx) {
             continue;
         static const std::array<const char*, 6> dml = {"SELECT", "INSERT", "UPDATE",
                                                        "DELETE", "MERGE",  "WITH"};
-        const bool isDml = std::any_of(dml.begin(), dml.end(),
-                                       [&](const char* w) { return stmt[0].isWord(w); });
+        const bool isDml =
+            std::any_of(dml.begin(), dml.end(), [&](const char* w) { return stmt[0].isWord(w); });
         Translation::Step step;
         if (!isDml && isNamePart(stmt[0])) {
             size_t k = 0;
@@ -247,7 +251,8 @@ Translation translateBlock(const Tokens& t, const DialectContext& ctx) {
             if (k < stmt.size()) {
                 if (!stmt[k].isPunct('(') || !stmt.back().isPunct(')'))
                     throw Error("cannot run statement in block: " + joinTokens(stmt));
-                select.insert(select.end(), stmt.begin() + static_cast<long>(k) + 1, stmt.end() - 1);
+                select.insert(select.end(), stmt.begin() + static_cast<long>(k) + 1,
+                              stmt.end() - 1);
             }
             step.argsOrSql = select.size() > 1
                                  ? std::make_shared<Translation>(translateTokens(select, ctx))

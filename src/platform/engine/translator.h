@@ -19,14 +19,14 @@ struct Translation {
     enum class Kind { Sql, Block, SetRole, CreateSequence, Empty };
     Kind kind = Kind::Sql;
 
-    std::string sql;                 // Sql: the SQLite text
-    std::vector<std::string> binds;  // names of the binds the text holds, upper case, no colon
+    std::string sql;                // Sql: the SQLite text
+    std::vector<std::string> binds; // names of the binds the text holds, upper case, no colon
     // Server engine: binds sent without a type (a routine's argument takes the parameter's).
     std::vector<bool> untypedBinds;
 
     // Block: the steps of BEGIN ... END;
     struct Step {
-        std::string routine;                   // a procedure call when not empty
+        std::string routine;                    // a procedure call when not empty
         std::shared_ptr<Translation> argsOrSql; // "SELECT arg1, arg2" for a call; the DML otherwise
     };
     std::vector<Step> steps;
@@ -42,7 +42,8 @@ struct Translation {
 };
 
 struct DialectContext {
-    // Whether a qualified name (upper case, e.g. "VORNA.PKG_VORNA.GET_EMPRESA") is a stored routine.
+    // Whether a qualified name (upper case, e.g. "VORNA.PKG_VORNA.GET_EMPRESA") is a stored
+    // routine.
     std::function<bool(const std::string&)> isRoutine;
 };
 

@@ -101,7 +101,9 @@ std::optional<DateTime> DateTime::parse(std::string_view text) {
     return result;
 }
 
-DateTime DateTime::nowUtc() { return DateTime(static_cast<std::int64_t>(std::time(nullptr))); }
+DateTime DateTime::nowUtc() {
+    return DateTime(static_cast<std::int64_t>(std::time(nullptr)));
+}
 
 DateTime DateTime::nowLocal() {
     std::time_t now = std::time(nullptr);
@@ -118,69 +120,105 @@ std::string DateTime::toText() const {
     return buf;
 }
 
-DateTime DateTime::dateOnly() const { return DateTime(floorDiv(seconds_, 86400) * 86400); }
-int DateTime::year() const { return static_cast<int>(civilFromDays(floorDiv(seconds_, 86400)).y); }
-int DateTime::month() const { return static_cast<int>(civilFromDays(floorDiv(seconds_, 86400)).m); }
-int DateTime::day() const { return static_cast<int>(civilFromDays(floorDiv(seconds_, 86400)).d); }
-int DateTime::hour() const { return static_cast<int>((seconds_ - floorDiv(seconds_, 86400) * 86400) / 3600); }
-int DateTime::minute() const { return static_cast<int>((seconds_ - floorDiv(seconds_, 3600) * 3600) / 60); }
-int DateTime::second() const { return static_cast<int>(seconds_ - floorDiv(seconds_, 60) * 60); }
+DateTime DateTime::dateOnly() const {
+    return DateTime(floorDiv(seconds_, 86400) * 86400);
+}
+int DateTime::year() const {
+    return static_cast<int>(civilFromDays(floorDiv(seconds_, 86400)).y);
+}
+int DateTime::month() const {
+    return static_cast<int>(civilFromDays(floorDiv(seconds_, 86400)).m);
+}
+int DateTime::day() const {
+    return static_cast<int>(civilFromDays(floorDiv(seconds_, 86400)).d);
+}
+int DateTime::hour() const {
+    return static_cast<int>((seconds_ - floorDiv(seconds_, 86400) * 86400) / 3600);
+}
+int DateTime::minute() const {
+    return static_cast<int>((seconds_ - floorDiv(seconds_, 3600) * 3600) / 60);
+}
+int DateTime::second() const {
+    return static_cast<int>(seconds_ - floorDiv(seconds_, 60) * 60);
+}
 
 ValueType Value::type() const {
     switch (data_.index()) {
-    case 1: return ValueType::Integer;
-    case 2: return ValueType::Float;
-    case 3: return ValueType::Text;
-    case 4: return ValueType::DateTime;
-    default: return nullType_;
+    case 1:
+        return ValueType::Integer;
+    case 2:
+        return ValueType::Float;
+    case 3:
+        return ValueType::Text;
+    case 4:
+        return ValueType::DateTime;
+    default:
+        return nullType_;
     }
 }
 
 std::int64_t Value::toInt() const {
     switch (data_.index()) {
-    case 0: return 0;
-    case 1: return std::get<std::int64_t>(data_);
-    case 2: return std::llround(std::get<double>(data_));
-    case 3: return std::llround(toDouble());
-    default: throw ConversionError("a date is not a number");
+    case 0:
+        return 0;
+    case 1:
+        return std::get<std::int64_t>(data_);
+    case 2:
+        return std::llround(std::get<double>(data_));
+    case 3:
+        return std::llround(toDouble());
+    default:
+        throw ConversionError("a date is not a number");
     }
 }
 
 double Value::toDouble() const {
     switch (data_.index()) {
-    case 0: return 0;
-    case 1: return static_cast<double>(std::get<std::int64_t>(data_));
-    case 2: return std::get<double>(data_);
+    case 0:
+        return 0;
+    case 1:
+        return static_cast<double>(std::get<std::int64_t>(data_));
+    case 2:
+        return std::get<double>(data_);
     case 3: {
         double out;
         if (!parseNumber(std::get<std::string>(data_), out))
             throw ConversionError("'" + std::get<std::string>(data_) + "' is not a valid number");
         return out;
     }
-    default: throw ConversionError("a date is not a number");
+    default:
+        throw ConversionError("a date is not a number");
     }
 }
 
 std::string Value::toText() const {
     switch (data_.index()) {
-    case 0: return {};
-    case 1: return std::to_string(std::get<std::int64_t>(data_));
-    case 2: return formatNumber(std::get<double>(data_));
-    case 3: return std::get<std::string>(data_);
-    default: return std::get<DateTime>(data_).toText();
+    case 0:
+        return {};
+    case 1:
+        return std::to_string(std::get<std::int64_t>(data_));
+    case 2:
+        return formatNumber(std::get<double>(data_));
+    case 3:
+        return std::get<std::string>(data_);
+    default:
+        return std::get<DateTime>(data_).toText();
     }
 }
 
 DateTime Value::toDateTime() const {
     switch (data_.index()) {
-    case 4: return std::get<DateTime>(data_);
+    case 4:
+        return std::get<DateTime>(data_);
     case 3: {
         if (auto d = DateTime::parse(std::get<std::string>(data_)))
             return *d;
         throw ConversionError("'" + std::get<std::string>(data_) + "' is not a valid date");
     }
-    case 0: return DateTime();
-    default: throw ConversionError("a number is not a date");
+    case 0:
+        return DateTime();
+    default:
+        throw ConversionError("a number is not a date");
     }
 }
 

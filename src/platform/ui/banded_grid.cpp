@@ -30,8 +30,8 @@ struct BandedGrid::Private {
     CellStyleCallback styleCallback;
     int lockCount = 0;
     bool immediatePost = false;
-    int focusedColumn = -1; // logical index; kept across resets of the rows
-    bool followingQuery = false; // the focus is being set from the query's current row
+    int focusedColumn = -1;       // logical index; kept across resets of the rows
+    bool followingQuery = false;  // the focus is being set from the query's current row
     bool queryWasEditing = false; // the query was inserting or editing at its last state change
 };
 
@@ -316,7 +316,8 @@ void BandedGrid::followQueryCurrentRow() {
 bool BandedGrid::queryIsEditing() const {
     const dataset::Query* q = query();
     return q && q->isActive() &&
-           (q->state() == dataset::DataSetState::Insert || q->state() == dataset::DataSetState::Edit);
+           (q->state() == dataset::DataSetState::Insert ||
+            q->state() == dataset::DataSetState::Edit);
 }
 
 // When the row leaves editing (Cancel, or a post that did not come through the editor) an
@@ -334,8 +335,8 @@ void BandedGrid::dropEditorAfterEditing() {
 
 bool BandedGrid::postBeforeRowMove(int) {
     dataset::Query* q = query();
-    if (!q || (q->state() != dataset::DataSetState::Insert &&
-               q->state() != dataset::DataSetState::Edit))
+    if (!q ||
+        (q->state() != dataset::DataSetState::Insert && q->state() != dataset::DataSetState::Edit))
         return true;
     bool posted = false;
     guarded([&] {
@@ -436,8 +437,9 @@ bool BandedGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
     // Typing in an editable cell puts the row into editing at once, as the first keystroke
     // changes it (the after-edit step runs before the editor shows the typed text).
     if (trigger == AnyKeyPressed && col && col->isEditable() &&
-        col->editorKind() != GridEditorKind::None && col->editorKind() != GridEditorKind::CheckBox &&
-        !col->definition().textReadOnly && (index.flags() & Qt::ItemIsEditable)) {
+        col->editorKind() != GridEditorKind::None &&
+        col->editorKind() != GridEditorKind::CheckBox && !col->definition().textReadOnly &&
+        (index.flags() & Qt::ItemIsEditable)) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool typing = key && !key->text().isEmpty() && key->text().at(0).isPrint();
         dataset::Query* q = query();

@@ -59,8 +59,8 @@ struct GridColumnSpec {
     QString name;      // component name, the column's objectName
     QString fieldName; // field of the row the column is bound to
     QString caption;
-    int band = -1;     // index returned by BandedGrid::addBand; -1 puts it under no band
-    int width = 0;     // pixels; 0 keeps the grid's default
+    int band = -1; // index returned by BandedGrid::addBand; -1 puts it under no band
+    int width = 0; // pixels; 0 keeps the grid's default
     // The longest texts the column can show (a digit stands for any digit): the column is never
     // narrower than these at the grid's font, so a date or code is not cut.
     QStringList longestTexts;

@@ -162,7 +162,8 @@ void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     switch (column->editorKind()) {
     case GridEditorKind::Text:
         if (auto* edit = qobject_cast<QLineEdit*>(editor))
-            edit->setText(QString::fromStdString(model->valueAt(index.row(), index.column()).toText()));
+            edit->setText(
+                QString::fromStdString(model->valueAt(index.row(), index.column()).toText()));
         break;
     case GridEditorKind::ButtonEdit:
         if (auto* edit = qobject_cast<GridButtonEditEditor*>(editor))
@@ -262,9 +263,11 @@ void GridItemDelegate::toggleCheckBox(const QModelIndex& index) const {
         return;
     auto* model = grid_->tableModel();
     const int row = index.row();
-    const bool checked = model->displayTextAt(row, index.column()) == column->definition().checkedValue;
+    const bool checked =
+        model->displayTextAt(row, index.column()) == column->definition().checkedValue;
     const GridValue newValue(
-        (checked ? column->definition().uncheckedValue : column->definition().checkedValue).toStdString());
+        (checked ? column->definition().uncheckedValue : column->definition().checkedValue)
+            .toStdString());
     guarded([&] {
         model->writeValue(row, index.column(), newValue);
         if (column->onCheckToggled)
@@ -283,7 +286,8 @@ bool GridItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         // Only on the focused row: a press on another row may have been refused (failed post).
-        if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()) ||
+        if (mouse->button() != Qt::LeftButton ||
+            !option.rect.contains(mouse->position().toPoint()) ||
             grid_->currentIndex().row() != index.row())
             return false;
         toggleCheckBox(index);
@@ -346,7 +350,7 @@ void GridItemDelegate::paintCheckBox(QPainter* painter, const QStyleOptionViewIt
     QStyleOptionButton box;
     box.state = QStyle::State_Enabled;
     box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
-                                                                     : QStyle::State_Off;
+                                                                       : QStyle::State_Off;
     const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, opt.widget);
     box.rect = QRect(opt.rect.center() - QPoint(indicator.width() / 2, indicator.height() / 2),
                      indicator.size());

@@ -61,8 +61,8 @@ GridDateEditor::GridDateEditor(QWidget* parent) : QLineEdit(parent) {
     // grid refuses it with its reason rather than the mask swallowing the key in silence.
     setInputMask(QStringLiteral("00/00/0000;_"));
     setFrame(false);
-    QAction* open = addAction(style()->standardIcon(QStyle::SP_ArrowDown),
-                              QLineEdit::TrailingPosition);
+    QAction* open =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     open->setToolTip(QStringLiteral("Calendário"));
     connect(open, &QAction::triggered, this, &GridDateEditor::showCalendar);
     connect(this, &QLineEdit::textChanged, this, &GridDateEditor::followText);

@@ -53,8 +53,8 @@ GridLookupSource::GridLookupSource(const LookupSettings& settings, QObject* pare
     connect(model_, &QAbstractItemModel::modelReset, this, &GridLookupSource::invalidate);
     connect(model_, &QAbstractItemModel::dataChanged, this, &GridLookupSource::invalidate);
 
-    const int sortColumn = settings_.sortField.isEmpty() ? -1
-                                                         : columnOfField(columns, settings_.sortField);
+    const int sortColumn =
+        settings_.sortField.isEmpty() ? -1 : columnOfField(columns, settings_.sortField);
     if (sortColumn >= 0) {
         sorted_ = new QSortFilterProxyModel(this);
         sorted_->setSourceModel(model_);

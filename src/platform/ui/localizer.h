@@ -41,7 +41,7 @@ public:
     QStringList languages() const;          // section names in file order
 
     int languageIndex() const { return languageIndex_; } // -1: none
-    void setLanguageIndex(int index);                   // out of range: none
+    void setLanguageIndex(int index);                    // out of range: none
 
     void setActive(bool active); // installs / removes the translator
     bool active() const { return active_; }

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 

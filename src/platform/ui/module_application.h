@@ -55,6 +55,8 @@ private:
 };
 
 // Shorthand for event handlers: guarded([&] { ... });
-template <class F> void guarded(F&& f) noexcept { ModuleApplication::instance().guard(std::forward<F>(f)); }
+template <class F> void guarded(F&& f) noexcept {
+    ModuleApplication::instance().guard(std::forward<F>(f));
+}
 
 } // namespace vorna::ui

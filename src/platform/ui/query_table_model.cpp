@@ -21,7 +21,8 @@ void QueryTableModel::setDataSource(dataset::DataSource* source) {
         disconnect(source_, nullptr, this, nullptr);
     source_ = source;
     if (source_) {
-        connect(source_, &dataset::DataSource::layoutChanged, this, &QueryTableModel::onLayoutChanged);
+        connect(source_, &dataset::DataSource::layoutChanged, this,
+                &QueryTableModel::onLayoutChanged);
         connect(source_, &dataset::DataSource::rowsFetched, this, &QueryTableModel::onRowsFetched);
         connect(source_, &dataset::DataSource::stateChanged, this, [this] {
             // Opening, closing, inserting and cancelling an insert change the row count; while
@@ -190,7 +191,8 @@ engine::Value QueryTableModel::valueAt(int row, int column) const {
     const dataset::Query* q = query();
     const int field = fieldIndexOf(column);
     // A frozen model may still count rows the query no longer has.
-    if (!q || field < 0 || row < 0 || row >= rowCount_ || !q->isActive() || row >= q->fetchedCount())
+    if (!q || field < 0 || row < 0 || row >= rowCount_ || !q->isActive() ||
+        row >= q->fetchedCount())
         return {};
     return q->valueAt(row, field);
 }
@@ -198,7 +200,8 @@ engine::Value QueryTableModel::valueAt(int row, int column) const {
 QString QueryTableModel::displayTextAt(int row, int column) const {
     const dataset::Query* q = query();
     const int field = fieldIndexOf(column);
-    if (!q || field < 0 || row < 0 || row >= rowCount_ || !q->isActive() || row >= q->fetchedCount())
+    if (!q || field < 0 || row < 0 || row >= rowCount_ || !q->isActive() ||
+        row >= q->fetchedCount())
         return {};
     const Column& c = columns_[column];
     QString text = c.lookup ? c.lookup->displayTextOfKey(q->valueAt(row, field))
@@ -222,7 +225,7 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
         if (!c.checkBox)
             return {};
         return displayTextAt(index.row(), index.column()) == c.checkedValue ? Qt::Checked
-                                                                             : Qt::Unchecked;
+                                                                            : Qt::Unchecked;
     case Qt::ForegroundRole:
     case Qt::BackgroundRole:
     case Qt::FontRole: {

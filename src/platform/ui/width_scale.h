@@ -9,7 +9,8 @@ class QString;
 
 namespace vorna::ui {
 
-// Average character (and digit) width, in pixels, of the 8-point MS Sans Serif the widths were made for.
+// Average character (and digit) width, in pixels, of the 8-point MS Sans Serif the widths were made
+// for.
 inline constexpr double kNominalCharWidth = 5.0;
 
 double widthScale(const QFont& font);

@@ -54,7 +54,9 @@ protected:
     std::unique_ptr<Query> q;
     std::vector<std::string> log;
     void recordEvents() {
-        auto note = [this](const char* name) { return [this, name](Query&) { log.push_back(name); }; };
+        auto note = [this](const char* name) {
+            return [this, name](Query&) { log.push_back(name); };
+        };
         q->afterInsert = note("afterInsert");
         q->afterEdit = note("afterEdit");
         q->beforePost = note("beforePost");
@@ -79,10 +81,10 @@ TEST_F(QueryEditing, EventsRunInThePlatformsOrder) {
     q->deleteRecord();
     q->next();
     q->close();
-    EXPECT_EQ(log, (std::vector<std::string>{"afterInsert", "afterScroll", "beforePost",
-                                             "afterPost", "afterEdit", "afterCancel",
-                                             "beforeDelete", "afterDelete", "afterScroll",
-                                             "afterScroll", "beforeClose"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"afterInsert", "afterScroll", "beforePost", "afterPost",
+                                        "afterEdit", "afterCancel", "beforeDelete", "afterDelete",
+                                        "afterScroll", "afterScroll", "beforeClose"}));
 }
 
 TEST_F(QueryEditing, AbortInBeforePostLeavesTheRowBeingEditedAndBlocksTheMove) {
@@ -95,7 +97,7 @@ TEST_F(QueryEditing, AbortInBeforePostLeavesTheRowBeingEditedAndBlocksTheMove) {
     EXPECT_THROW(q->post(), dataset::Abort);
     EXPECT_EQ(q->state(), DataSetState::Insert);
     EXPECT_EQ(q->fieldByName("ID").asInteger(), 7);
-    EXPECT_FALSE(q->updatesPending()); // nothing reached the cache
+    EXPECT_FALSE(q->updatesPending());       // nothing reached the cache
     EXPECT_THROW(q->next(), dataset::Abort); // moving posts, and the post aborts
     EXPECT_EQ(q->state(), DataSetState::Insert);
     EXPECT_EQ(q->recNo(), 1);
@@ -362,8 +364,8 @@ TEST_F(QueryEditing, AbortingHandlersLeaveAConsistentState) {
              q.cancel();
          },
          DataSetState::Browse, 3, 1, false},
-        {"afterScroll", &Query::afterScroll, [](Query& q) { q.next(); }, DataSetState::Browse, 3,
-         2, false},
+        {"afterScroll", &Query::afterScroll, [](Query& q) { q.next(); }, DataSetState::Browse, 3, 2,
+         false},
         {"afterOpen", &Query::afterOpen,
          [](Query& q) {
              q.close();

@@ -165,7 +165,8 @@ TEST_F(QueryFetch, WritesBeforeTheRestIsReadLeaveNoDoubledOrMissingRows) {
 // yet: reading on without a re-read, and the re-read, both show exactly the table.
 TEST_F(QueryFetch, RowsAfterASaveAreTheTablesOnce) {
     dataset::UpdateSql update;
-    update.insertSql = {"insert into vorna_fis.regra (id, nivel, nome) values (:id, :nivel, :nome)"};
+    update.insertSql = {
+        "insert into vorna_fis.regra (id, nivel, nome) values (:id, :nivel, :nome)"};
     update.modifySql = {"update vorna_fis.regra set nome = :nome where id = :old_id"};
     update.deleteSql = {"delete vorna_fis.regra where id = :old_id"};
     for (bool readAgain : {false, true}) {

@@ -156,13 +156,13 @@ TEST_F(QueryReading, LocateConvertsTheSearchedValueAndStaysPutWhenNotFound) {
         int expectedRecNo; // 0: not found
     };
     const Case cases[] = {
-        {"ID", Value(2.0), 2},                // a double key finds an integer column
-        {"id", Value("3"), 3},                // text of a number
+        {"ID", Value(2.0), 2}, // a double key finds an integer column
+        {"id", Value("3"), 3}, // text of a number
         {"UF", Value("RJ"), 2},
-        {"UF", Value("rj"), 0},               // texts compare exactly
+        {"UF", Value("rj"), 0}, // texts compare exactly
         {"NOME", Value::null(ValueType::Text), 3},
         {"INICIO", Value(engine::DateTime::fromParts(2026, 1, 1)), 1},
-        {"ALIQUOTA", Value("abc"), 0},        // cannot be a number: no match, no error
+        {"ALIQUOTA", Value("abc"), 0}, // cannot be a number: no match, no error
         {"ID", Value(42), 0},
     };
     for (const Case& c : cases) {

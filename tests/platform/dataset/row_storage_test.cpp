@@ -63,7 +63,8 @@ TEST_F(LargeReading, HundredThousandRowsStayWithinTwiceTheirData) {
              {"mun", i % 2 ? Value(3550308) : Value::null(ValueType::Float)},
              {"cnae", Value(4711302)},
              {"descricao", Value("Comércio varejista de mercadorias em geral, com predominância "
-                                 "de produtos alimentícios - " + std::to_string(i))},
+                                 "de produtos alimentícios - " +
+                                 std::to_string(i))},
              {"a1", Value(17.5)},
              {"a2", Value(2.25)},
              {"a3", Value(19.75)},
@@ -93,10 +94,8 @@ TEST_F(LargeReading, HundredThousandRowsStayWithinTwiceTheirData) {
         }
     const std::size_t held = q.memoryUsage();
     std::cout << "rows " << kRows << ", data " << raw / 1024 << " KiB, held " << held / 1024
-              << " KiB (" << static_cast<double>(held) / static_cast<double>(raw)
-              << "x), open "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()
-              << " ms\n";
+              << " KiB (" << static_cast<double>(held) / static_cast<double>(raw) << "x), open "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
     EXPECT_LE(held, 2 * raw);
     EXPECT_EQ(q.fieldByName("ID").asInteger(), kRows - 1);
 }

@@ -74,12 +74,13 @@ TEST_F(ServerDataset, CachedChangesAreWrittenInOneTransaction) {
     q.fieldByName("ALIQUOTA").setAsFloat(17.25);
     q.post();
     applyInTransaction();
-    EXPECT_EQ(server.connection().queryValue("select nome from vorna_fis.regra where id = 1")
-                  .toText(),
-              "Regra um, alterada");
     EXPECT_EQ(
-        server.connection().queryValue("select aliquota from vorna_fis.regra where id = 1").toText(),
-        "17.25");
+        server.connection().queryValue("select nome from vorna_fis.regra where id = 1").toText(),
+        "Regra um, alterada");
+    EXPECT_EQ(server.connection()
+                  .queryValue("select aliquota from vorna_fis.regra where id = 1")
+                  .toText(),
+              "17.25");
 }
 
 TEST_F(ServerDataset, ASaveThatMeetsAnotherUsersChangeFailsAsBusyAndKeepsTheEdit) {
@@ -102,9 +103,9 @@ TEST_F(ServerDataset, ASaveThatMeetsAnotherUsersChangeFailsAsBusyAndKeepsTheEdit
     EXPECT_EQ(q.fieldByName("NOME").asString(), "minha alteração");
     other->rollback();
     applyInTransaction();
-    EXPECT_EQ(server.connection().queryValue("select nome from vorna_fis.regra where id = 1")
-                  .toText(),
-              "minha alteração");
+    EXPECT_EQ(
+        server.connection().queryValue("select nome from vorna_fis.regra where id = 1").toText(),
+        "minha alteração");
 }
 
 } // namespace

@@ -70,9 +70,11 @@ TEST_F(Arithmetic, DecimalResultsAsOracleGivesThem) {
         {"select count(*) from dual where 0.3 - 0.1 = 0.2", "1"},
         {"select count(*) from vorna_fis.t where taxa * 3 = 0.87", "1"},
         {"select trunc(1.15 * 100) from dual", "115"},
-        {"select trunc(:valor * :aliquota / 100, 2) from dual", "8.2",
+        {"select trunc(:valor * :aliquota / 100, 2) from dual",
+         "8.2",
          {{"valor", 8.2}, {"aliquota", 100.0}}},
-        {"select trunc(:valor * :aliquota / 100, 2) from dual", "3580246881.35",
+        {"select trunc(:valor * :aliquota / 100, 2) from dual",
+         "3580246881.35",
          {{"valor", 1234567890123.45}, {"aliquota", 0.29}}},
         {"select 1000000000000.05 + 0.01 from dual", "1000000000000.06"},
         {"select 1 - 0.9 from dual", "0.1"},
@@ -95,10 +97,13 @@ TEST_F(Arithmetic, DecimalResultsAsOracleGivesThem) {
         {"select 'abc' + 1 from dual", "ORA-01722"},
         // The screen's rate computations.
         {"select abs(:aliquota - ((:aliquota * nvl(:aliquota_reducao, 0)) / 100)) valor from dual",
-         "4", {{"aliquota", 10.0}, {"aliquota_reducao", 60.0}}},
+         "4",
+         {{"aliquota", 10.0}, {"aliquota_reducao", 60.0}}},
         {"select abs(:aliquota - ((:aliquota * nvl(:aliquota_reducao, 0)) / 100)) valor from dual",
-         "0.36", {{"aliquota", 0.9}, {"aliquota_reducao", 60.0}}},
-        {"select abs(:aliquota_uf + :aliquota_municipio) valor from dual", "0.3",
+         "0.36",
+         {{"aliquota", 0.9}, {"aliquota_reducao", 60.0}}},
+        {"select abs(:aliquota_uf + :aliquota_municipio) valor from dual",
+         "0.3",
          {{"aliquota_uf", 0.1}, {"aliquota_municipio", 0.2}}},
     });
 }
@@ -242,12 +247,14 @@ TEST_F(Arithmetic, LongChainsOfOperatorsRun) {
         {"select 1024 * " + chain("0.5", "*", 10) + " from dual", "1"},
         {"select 1e100 / " + chain("10", "/", 200) + " * 1e100 from dual", "1"},
         {"select length(" + chain("'a' || 1 + 1", "||", 400) + ") from dual", "ORA-01722"},
-        {"select 0" + [] {
-             std::string s;
-             for (int i = 0; i < 400; ++i)
-                 s += " + 1 || ''";
-             return s;
-         }() + " from dual",
+        {"select 0" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 400; ++i)
+                     s += " + 1 || ''";
+                 return s;
+             }() +
+             " from dual",
          "400"},
         {"select " + chain("-1", "*", 1001) + " from dual", "-1"},
         {"select " + std::string(900, '(') + "1" + std::string(900, ')') + " + 1 from dual", "2"},

@@ -49,13 +49,12 @@ protected:
         r.header.elements = {element(ElementKind::Label, "Cabeçalho do teste", {0, 2, 120, 6}, 14),
                              element(ElementKind::Line, {}, {0, 18, 197, 0})};
         r.detail.heightMm = 4.5;
-        r.detail.elements = {
-            element(ElementKind::Field, "N", {0, 0.5, 12, 3.6}, 8, Align::Right),
-            element(ElementKind::Memo, "TEXTO", {20, 0.5, 60, 3.6})};
+        r.detail.elements = {element(ElementKind::Field, "N", {0, 0.5, 12, 3.6}, 8, Align::Right),
+                             element(ElementKind::Memo, "TEXTO", {20, 0.5, 60, 3.6})};
         r.footer.heightMm = 5;
-        r.footer.elements = {element(ElementKind::Label, "Página", {150, 0.8, 15, 4}, 9),
-                             element(ElementKind::PageNumber, {}, {165, 0.8, 10, 4}, 9,
-                                     Align::Right)};
+        r.footer.elements = {
+            element(ElementKind::Label, "Página", {150, 0.8, 15, 4}, 9),
+            element(ElementKind::PageNumber, {}, {165, 0.8, 10, 4}, 9, Align::Right)};
         r.setPipeline(&query);
     }
     void addRows(int count, const std::string& text) {
@@ -86,7 +85,8 @@ TEST_F(BandedReportTest, EmptyReportIsOneA4PageWithHeaderAndFooter) {
     EXPECT_EQ(printPages("vazio.pdf"), 1);
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
     // A4 in points: 210.079 x 296.863 mm.
-    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts")))
+    EXPECT_TRUE(
+        info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts")))
         << info.toStdString();
     EXPECT_TRUE(pdf.contains("Cabeçalho do teste"));
     EXPECT_TRUE(pdf.contains(QRegularExpression("Página\\s+1")));
@@ -117,7 +117,7 @@ TEST_F(BandedReportTest, LongMemoGrowsItsDetailLine) {
     addRows(60, longText);
     const int longPages = printPages("longas.pdf");
     EXPECT_GT(longPages, shortPages * 2); // several lines each, whatever the font's width
-    EXPECT_EQ(pdf.count("texto39"), 60); // every word of every memo is printed
+    EXPECT_EQ(pdf.count("texto39"), 60);  // every word of every memo is printed
 }
 
 TEST_F(BandedReportTest, BeforePrintFillsPlaceholdersAndValuesAreWrittenLikeTheScreen) {

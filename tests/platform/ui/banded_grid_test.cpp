@@ -41,13 +41,13 @@ TEST_F(BandedGridTest, TabAndEnterWalkTheVisibleCellsAndGoOnToTheNextRow) {
         ui::GridColumn* to;
     };
     const Case cases[] = {
-        {Qt::Key_Tab, 0, selecionado, 0, nivel},  // ID is skipped
-        {Qt::Key_Tab, 0, uf, 0, inicio},          // across bands
+        {Qt::Key_Tab, 0, selecionado, 0, nivel}, // ID is skipped
+        {Qt::Key_Tab, 0, uf, 0, inicio},         // across bands
         {Qt::Key_Return, 0, aliquota, 0, nome},
-        {Qt::Key_Tab, 0, nome, 1, selecionado},   // the last cell goes on to the next row
+        {Qt::Key_Tab, 0, nome, 1, selecionado}, // the last cell goes on to the next row
         {Qt::Key_Enter, 2, nome, 3, selecionado},
         {Qt::Key_Backtab, 3, selecionado, 2, nome},
-        {Qt::Key_Tab, 4, nome, 4, nome},          // the last cell of the grid stays
+        {Qt::Key_Tab, 4, nome, 4, nome}, // the last cell of the grid stays
     };
     for (const Case& c : cases) {
         focusCell(c.fromRow, c.from);
@@ -151,8 +151,8 @@ TEST_F(BandedGridTest, HeaderShowsBandsAboveCaptionsFixedBandFirst) {
 
     const QRect regraBand = header->bandRect(regra);
     EXPECT_EQ(regraBand.left(), header->sectionViewportPosition(selecionado->index()));
-    EXPECT_EQ(regraBand.right(), header->sectionViewportPosition(uf->index()) +
-                                     header->sectionSize(uf->index()) - 1);
+    EXPECT_EQ(regraBand.right(),
+              header->sectionViewportPosition(uf->index()) + header->sectionSize(uf->index()) - 1);
     EXPECT_EQ(regraBand.left() + regraBand.width(), header->bandRect(vigencia).left());
     grid->setColumnVisible(uf, false);
     EXPECT_EQ(header->bandRect(regra).right(), header->sectionViewportPosition(nivel->index()) +

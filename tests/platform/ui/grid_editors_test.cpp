@@ -20,7 +20,9 @@ class GridEditorsTest : public vorna::testing::GridFixture {};
 TEST_F(GridEditorsTest, CheckBoxTogglePutsTheRowIntoEditingAndCallsItsHandlerAtOnce) {
     QStringList seen; // state and value when the handler runs
     selecionado->onCheckToggled = [&](int row, const engine::Value& value) {
-        seen << QString("%1:%2:%3").arg(row).arg(QString::fromStdString(value.toText()))
+        seen << QString("%1:%2:%3")
+                    .arg(row)
+                    .arg(QString::fromStdString(value.toText()))
                     .arg(rules.state() == DataSetState::Edit ? "edit" : "other");
         rules.post(); // the screen posts the selection alone
     };
@@ -31,8 +33,10 @@ TEST_F(GridEditorsTest, CheckBoxTogglePutsTheRowIntoEditingAndCallsItsHandlerAtO
     QTest::keyClick(grid.get(), Qt::Key_Space); // the space bar toggles back
     EXPECT_EQ(cell(2, "SELECIONADO"), "0");
     EXPECT_EQ(seen, (QStringList{"2:1:edit", "2:0:edit"}));
-    EXPECT_EQ(grid->model()->data(grid->model()->index(2, selecionado->index()),
-                                  Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(grid->model()
+                  ->data(grid->model()->index(2, selecionado->index()), Qt::CheckStateRole)
+                  .toInt(),
+              Qt::Unchecked);
 }
 
 TEST_F(GridEditorsTest, ButtonEditSearchRunsFromF3AndFromItsButton) {
@@ -72,9 +76,9 @@ TEST_F(GridEditorsTest, TypedValueIsValidatedBeforeItIsWritten) {
         const char* stored;
     };
     const Case cases[] = {
-        {"mg", [](engine::Value&) {}, "MG"},                              // accepted as typed
-        {"zz", [](engine::Value& v) { v = engine::Value(); }, ""},        // replaced by NULL
-        {"ba", [](engine::Value&) { dataset::abortSilently(); }, "SP"},   // refused
+        {"mg", [](engine::Value&) {}, "MG"},                            // accepted as typed
+        {"zz", [](engine::Value& v) { v = engine::Value(); }, ""},      // replaced by NULL
+        {"ba", [](engine::Value&) { dataset::abortSilently(); }, "SP"}, // refused
     };
     for (const Case& c : cases) {
         uf->onValidate = [&](int row, engine::Value& value) {
@@ -234,8 +238,8 @@ TEST_F(GridEditorsTest, LookupComboCloseUpSeesTheEntryPickedInTheOpenList) {
     struct Case {
         const char* name;
         Pick pick;
-        const char* key;  // the close-up's key and the stored level
-        int levelRow;     // the lookup query's row at the close-up
+        const char* key; // the close-up's key and the stored level
+        int levelRow;    // the lookup query's row at the close-up
     };
     const Case cases[] = {
         {"mouse", Pick::Mouse, "3", 2},
@@ -278,7 +282,8 @@ TEST_F(GridEditorsTest, LookupComboCloseUpSeesTheEntryPickedInTheOpenList) {
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return !closeUps.isEmpty(); }, 2000));
         EXPECT_FALSE(combo->isPopupVisible());
-        EXPECT_EQ(closeUps, QStringList{QString(c.key) + " level row " + QString::number(c.levelRow)});
+        EXPECT_EQ(closeUps,
+                  QStringList{QString(c.key) + " level row " + QString::number(c.levelRow)});
         if (openEditor())
             QTest::keyClick(keyTarget(), Qt::Key_Tab);
         EXPECT_EQ(cell(0, "NIVEL"), c.key);

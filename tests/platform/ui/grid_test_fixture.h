@@ -71,33 +71,44 @@ protected:
         using K = ui::GridEditorKind;
         ui::GridColumnSpec definition;
         definition = {};
-        definition.name = "View_REGRASELECIONADO", definition.fieldName = "SELECIONADO", definition.band = regra;
+        definition.name = "View_REGRASELECIONADO", definition.fieldName = "SELECIONADO",
+        definition.band = regra;
         definition.editor = K::CheckBox, definition.editable = true, definition.width = 24;
         selecionado = grid->addColumn(definition);
         definition = {};
-        definition.name = "View_REGRAID", definition.fieldName = "ID", definition.band = regra, definition.visible = false;
+        definition.name = "View_REGRAID", definition.fieldName = "ID", definition.band = regra,
+        definition.visible = false;
         id = grid->addColumn(definition);
         definition = {};
-        definition.name = "View_REGRANIVEL", definition.fieldName = "NIVEL", definition.caption = "Regra";
-        definition.band = regra, definition.editor = K::LookupCombo, definition.editable = true, definition.width = 160;
+        definition.name = "View_REGRANIVEL", definition.fieldName = "NIVEL",
+        definition.caption = "Regra";
+        definition.band = regra, definition.editor = K::LookupCombo, definition.editable = true,
+        definition.width = 160;
         definition.lookup.query = &levels, definition.lookup.keyField = "NIVEL";
         definition.lookup.displayField = "DESCRICAO";
-        definition.lookup.listColumns = {{"Descrição", "DESCRICAO", 200, 0}, {"Nível", "NIVEL", 0, 0}};
+        definition.lookup.listColumns = {{"Descrição", "DESCRICAO", 200, 0},
+                                         {"Nível", "NIVEL", 0, 0}};
         nivel = grid->addColumn(definition);
         definition = {};
-        definition.name = "View_REGRAUF", definition.fieldName = "UF", definition.caption = "UF Destino";
-        definition.band = regra, definition.editor = K::ButtonEdit, definition.editable = true, definition.upperCase = true;
+        definition.name = "View_REGRAUF", definition.fieldName = "UF",
+        definition.caption = "UF Destino";
+        definition.band = regra, definition.editor = K::ButtonEdit, definition.editable = true,
+        definition.upperCase = true;
         uf = grid->addColumn(definition);
         definition = {};
-        definition.name = "View_REGRAINICIO", definition.fieldName = "INICIO", definition.caption = "Inicial";
-        definition.band = vigencia, definition.editor = K::Date, definition.editable = true, definition.width = 90;
+        definition.name = "View_REGRAINICIO", definition.fieldName = "INICIO",
+        definition.caption = "Inicial";
+        definition.band = vigencia, definition.editor = K::Date, definition.editable = true,
+        definition.width = 90;
         inicio = grid->addColumn(definition);
         definition = {};
-        definition.name = "View_REGRAALIQUOTA", definition.fieldName = "ALIQUOTA", definition.caption = "Alíquota";
+        definition.name = "View_REGRAALIQUOTA", definition.fieldName = "ALIQUOTA",
+        definition.caption = "Alíquota";
         definition.band = vigencia, definition.editor = K::Text, definition.editable = true;
         aliquota = grid->addColumn(definition);
         definition = {};
-        definition.name = "View_REGRANOME", definition.fieldName = "NOME", definition.caption = "Nome";
+        definition.name = "View_REGRANOME", definition.fieldName = "NOME",
+        definition.caption = "Nome";
         definition.editor = K::Text, definition.editable = false; // under no band
         nome = grid->addColumn(definition);
         grid->resize(900, 300);

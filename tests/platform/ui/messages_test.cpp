@@ -81,8 +81,7 @@ TEST(Messages, ConfirmationAnswersSimNaoAndEscape) {
 }
 
 TEST(Messages, QtsOwnButtonsReadInPortugueseOnceTheTranslationsAreLoaded) {
-    const QString file =
-        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pt_BR.qm";
+    const QString file = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pt_BR.qm";
     if (!QFileInfo::exists(file))
         GTEST_SKIP() << "no " << file.toStdString() << " on this machine";
     ui::installPortugueseTranslations();

@@ -19,7 +19,8 @@ using vorna::testing::whenModal;
 class ModuleApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        app().setExceptionHandler([this](const std::exception& e) { handled << QString::fromUtf8(e.what()); });
+        app().setExceptionHandler(
+            [this](const std::exception& e) { handled << QString::fromUtf8(e.what()); });
     }
     void TearDown() override { app().clearExceptionHandler(); }
     static ModuleApplication& app() { return ModuleApplication::instance(); }
@@ -57,7 +58,8 @@ TEST_F(ModuleApplicationTest, WithoutAHandlerAPlainErrorBoxShowsTheText) {
 }
 
 TEST_F(ModuleApplicationTest, AHandlerThatFailsDoesNotHideTheError) {
-    app().setExceptionHandler([](const std::exception&) { throw std::runtime_error("handler broke"); });
+    app().setExceptionHandler(
+        [](const std::exception&) { throw std::runtime_error("handler broke"); });
     QString shownText;
     auto seen = whenModal([&](QWidget* w) {
         shownText = vorna::testing::messageBoxText(w);

@@ -43,13 +43,13 @@ TEST_F(QueryTableModelTest, CellsAnswerTextValueCheckStateAndLookupText) {
     rules.fieldByName("SELECIONADO").setAsString("1");
     rules.fieldByName("NIVEL").setAsInteger(2);
     rules.post();
-    EXPECT_EQ(model()->data(at(1, nivel)).toString(), "SOMENTE ESTADO"); // the level's name
-    EXPECT_EQ(model()->data(at(1, nivel), Qt::EditRole).toLongLong(), 2);  // its key
+    EXPECT_EQ(model()->data(at(1, nivel)).toString(), "SOMENTE ESTADO");  // the level's name
+    EXPECT_EQ(model()->data(at(1, nivel), Qt::EditRole).toLongLong(), 2); // its key
     EXPECT_EQ(model()->data(at(1, uf)).toString(), "SP");
     EXPECT_EQ(model()->data(at(1, selecionado), Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_EQ(model()->data(at(0, selecionado), Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_FALSE(model()->data(at(1, selecionado)).isValid()); // the box is painted, not "1"
-    EXPECT_EQ(grid->displayText(1, selecionado), "1");           // but loops read the text
+    EXPECT_EQ(grid->displayText(1, selecionado), "1");         // but loops read the text
     EXPECT_EQ(model()->headerData(uf->index(), Qt::Horizontal).toString(), "UF Destino");
 
     const auto flags = [&](const ui::GridColumn* c) { return model()->flags(at(0, c)); };
