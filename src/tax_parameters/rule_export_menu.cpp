@@ -5,6 +5,7 @@
 #include "platform/ui/banded_grid_column.h"
 #include "platform/ui/module_application.h"
 #include "platform/ui/wait_cursor.h"
+#include "session/database_alias.h"
 #include "session/helper_routines.h"
 #include "tax_parameters/rule_page.h"
 #include "tax_parameters/rule_pdf_export.h"
@@ -186,7 +187,7 @@ namespace {
 
 QString companyName() {
     dataset::Query query;
-    query.setDatabaseName("Data_Base");
+    query.setDatabaseName(session::databaseAlias());
     query.setSql(QStringList{"select e.razao_social from vorna_fis.empresa e",
                              " where e.codigo_empresa = :codigo_empresa"});
     query.setParam("CODIGO_EMPRESA", session::CodigoEmpresaAtual());

@@ -1,6 +1,7 @@
 #include "tax_parameters/rule_resolver.h"
 
 #include "platform/dataset/query.h"
+#include "session/database_alias.h"
 #include "session/helper_routines.h"
 
 #include <QStringList>
@@ -99,7 +100,7 @@ Resolution resolveRule(const TaxDescription& tax, const Operation& operation) {
         operation.date.isValid() ? operation.date : session::DataHoraServidor().date();
 
     auto query = std::make_unique<dataset::Query>();
-    query->setDatabaseName("Data_Base");
+    query->setDatabaseName(session::databaseAlias());
     query->setSql(candidateSql(tax));
     const QString state = operation.state.trimmed().toUpper();
     query->setParam(kBindNames[0], state.isEmpty() ? dataset::Value::null(dataset::ValueType::Text)

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/query.h"
 #include "platform/dataset/value_conversion.h"
+#include "session/database_alias.h"
 #include "session/helper_routines.h"
 
 #include <QHash>
@@ -103,7 +104,7 @@ QString finding(const ResolutionStep& step, const OperationTexts& texts) {
 
 QHash<int, QString> levelNames(const TaxDescription& tax) {
     dataset::Query query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setDatabaseName(session::databaseAlias());
     query.setSql(tax.levelSql);
     query.open();
     QHash<int, QString> names;
@@ -120,7 +121,7 @@ QString captionOf(const TaxDescription& tax, const QString& fieldName, const QSt
 
 std::vector<ShownField> winnerFields(const TaxDescription& tax, qint64 rule) {
     dataset::Query query;
-    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setDatabaseName(session::databaseAlias());
     query.setSql(ruleByKeySql(tax));
     query.setParam(QStringLiteral("ID"), engine::Value(static_cast<double>(rule)));
     query.open();
