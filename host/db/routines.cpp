@@ -85,7 +85,32 @@ const Translation kTranslations[] = {
     {70, "no such column:", "A coluna {detalhe} não existe no banco de dados."},
     {80, "attempt to write a readonly database",
      "O banco de dados está aberto somente para leitura; a alteração não foi gravada."},
+    {90, "disk I/O error",
+     "O banco de dados não pôde ser lido ou gravado no disco; a alteração não foi gravada. "
+     "Verifique o disco e tente novamente."},
+    {91, "database or disk is full",
+     "O disco do banco de dados está cheio; a alteração não foi gravada. Libere espaço e tente "
+     "novamente."},
+    {92, "unable to open database file",
+     "O arquivo do banco de dados não pôde ser aberto. Verifique se ele existe e se há permissão "
+     "de acesso."},
+    {93, "database disk image is malformed",
+     "O arquivo do banco de dados está danificado. Restaure a cópia de segurança mais recente."},
+    {94, "file is not a database", "O arquivo informado não é um banco de dados."},
+    {95, "out of memory", "Não há memória suficiente para concluir a operação."},
     // The same faults in a PostgreSQL server's wording.
+    {52, "deadlock detected",
+     "Duas alterações esperavam uma pela outra e esta foi desfeita. Tente novamente."},
+    {53, "could not serialize access",
+     "Outro usuário alterou os mesmos dados ao mesmo tempo; esta alteração foi desfeita. Tente "
+     "novamente."},
+    {96, "server closed the connection unexpectedly",
+     "A conexão com o servidor de banco de dados foi perdida. Feche a tela e abra-a novamente."},
+    {97, "no connection to the server",
+     "A conexão com o servidor de banco de dados foi perdida. Feche a tela e abra-a novamente."},
+    {98, "connection to server",
+     "Não foi possível conectar ao servidor de banco de dados. Verifique o endereço e se o "
+     "servidor está no ar."},
     {11, "duplicate key value violates unique constraint",
      "Já existe um registro com os mesmos dados ({detalhe}). Verifique os valores informados."},
     {21, "violates not-null constraint",

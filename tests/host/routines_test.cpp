@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace vorna::testing {
 namespace {
@@ -75,6 +76,29 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "CTB_ONLINE: período 03/2026 fechado"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Faults of the disk, the file and the server connection, in the wording each engine uses,
+// reach the user in Portuguese too.
+TEST(HostRoutines, EngineFaultsAreTranslated) {
+    TempDatabase database;
+    const std::pair<const char*, const char*> cases[] = {
+        {"disk I/O error", "O banco de dados não pôde ser lido ou gravado no disco"},
+        {"database or disk is full", "O disco do banco de dados está cheio"},
+        {"unable to open database file", "O arquivo do banco de dados não pôde ser aberto"},
+        {"database disk image is malformed", "O arquivo do banco de dados está danificado"},
+        {"file is not a database", "O arquivo informado não é um banco de dados"},
+        {"deadlock detected\nDETAIL:  Process 4711 waits for ShareLock on transaction 42",
+         "Duas alterações esperavam uma pela outra"},
+        {"server closed the connection unexpectedly\n\tThis probably means the server "
+         "terminated abnormally",
+         "A conexão com o servidor de banco de dados foi perdida"},
+        {"connection to server on socket \"/tmp/.s.PGSQL.5432\" failed: No such file or directory",
+         "Não foi possível conectar ao servidor de banco de dados"},
+    };
+    for (const auto& [raw, expected] : cases)
+        EXPECT_TRUE(translate(database.connection(), raw).starts_with(expected))
+            << raw << " -> " << translate(database.connection(), raw);
+}
 
 TEST(HostRoutines, LockedDatabaseIsTranslated) {
     TempDatabase database;
