@@ -32,8 +32,8 @@ int parseLanguage(const std::string& text) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < 1)
-        throw std::invalid_argument("--language expects a whole number from 1 (1 Portuguese, "
-                                    "2 Spanish, 3 English), got \"" +
+        throw std::invalid_argument("--language espera um número inteiro a partir de 1 (1 "
+                                    "português, 2 espanhol, 3 inglês), veio \"" +
                                     text + "\"");
     return value;
 }
@@ -45,7 +45,7 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
     bool modalGiven = false, nonModalGiven = false;
     auto valueOf = [&](std::size_t& i) -> const std::string& {
         if (i + 1 >= arguments.size() || arguments[i + 1].empty())
-            throw std::invalid_argument(arguments[i] + " expects a value");
+            throw std::invalid_argument(arguments[i] + " espera um valor");
         return arguments[++i];
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -76,7 +76,7 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
                    arguments[i + 1][0] != '-')
                 options.importFiles.push_back(arguments[++i]);
             if (options.importFiles.empty())
-                throw std::invalid_argument("--import expects one or more files");
+                throw std::invalid_argument("--import espera um ou mais arquivos");
         } else if (argument == "--dry-run")
             options.dryRun = true;
         else if (qtOptionsWithValue().contains(argument)) {
@@ -86,19 +86,19 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
         } else if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-')
             continue; // a flag of Qt's (-reverse, -nograb, ...)
         else
-            throw std::invalid_argument("unknown option \"" + argument + "\"");
+            throw std::invalid_argument("opção desconhecida \"" + argument + "\"");
     }
     if (modalGiven && nonModalGiven)
-        throw std::invalid_argument("--modal and --non-modal exclude each other");
+        throw std::invalid_argument("--modal e --non-modal excluem um ao outro");
     options.modal = modalGiven;
     if (options.dryRun && options.importFiles.empty())
-        throw std::invalid_argument("--dry-run goes with --import");
+        throw std::invalid_argument("--dry-run só vale com --import");
     if (!options.importFiles.empty() &&
         (options.initOnly || options.screenshot || modalGiven || nonModalGiven))
         throw std::invalid_argument(
-            "--import runs alone: not with --init, --screenshot, --modal or --non-modal");
+            "--import roda sozinho: não com --init, --screenshot, --modal ou --non-modal");
     if (options.user && options.user->empty())
-        throw std::invalid_argument("--user must not be empty");
+        throw std::invalid_argument("--user não pode ficar vazio");
     return options;
 }
 

@@ -17,7 +17,7 @@ namespace {
 QByteArray readWhole(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read the reference file " + path + ": " +
+        throw std::runtime_error("não foi possível ler o arquivo de referência " + path + ": " +
                                  file.errorString().toStdString());
     return file.readAll();
 }
@@ -26,7 +26,7 @@ QJsonDocument readJson(const std::string& path) {
     QJsonParseError error{};
     QJsonDocument document = QJsonDocument::fromJson(readWhole(path), &error);
     if (document.isNull())
-        throw std::runtime_error("Invalid reference file " + path + ": " +
+        throw std::runtime_error("arquivo de referência inválido " + path + ": " +
                                  error.errorString().toStdString());
     return document;
 }
@@ -98,7 +98,7 @@ std::vector<TsvLine> readTsv(const QByteArray& content, const std::string& path)
         const int uf = fields[0].trimmed().toInt(&ufOk);
         const int suffix = fields[2].trimmed().toInt(&suffixOk);
         if (!ufOk || !suffixOk)
-            throw std::runtime_error("Invalid line in " + path + ": " + row.toStdString());
+            throw std::runtime_error("linha inválida em " + path + ": " + row.toStdString());
         lines.push_back({uf, QString::fromUtf8(fields[1]).trimmed().toStdString(),
                          uf * 100000 + suffix,
                          QString::fromUtf8(fields[3]).trimmed().toStdString()});
@@ -109,7 +109,8 @@ std::vector<TsvLine> readTsv(const QByteArray& content, const std::string& path)
 std::string ufOf(int ufCode, const std::string& path) {
     auto found = ufAbbreviations().find(ufCode);
     if (found == ufAbbreviations().end())
-        throw std::runtime_error("Unknown state code in " + path + ": " + std::to_string(ufCode));
+        throw std::runtime_error("código de estado desconhecido em " + path + ": " +
+                                 std::to_string(ufCode));
     return found->second;
 }
 
