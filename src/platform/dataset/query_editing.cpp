@@ -261,6 +261,13 @@ void Query::commitUpdates() {
     };
     const std::uint64_t currentId = d->current >= 0 ? d->rows.visible(d->current).id : 0;
     d->rows.commit();
+    // The rows written stand where they were made, not where the statement lists them, and with
+    // rows still to read a new one could come a second time: the rows held are read again now,
+    // as far as they went (the position is kept), rather than every row of the table.
+    if (d->wroteSinceReading && d->rowsRemain && !d->editing()) {
+        readAgainFromStart(d->rows.visibleCount());
+        return;
+    }
     if (currentId)
         d->current =
             std::max(d->rows.findVisible(currentId), std::min(d->current, lastRowUpTo(d->current)));
