@@ -334,7 +334,8 @@ constexpr std::int64_t kFirstCopyClassification = 90000000;
 
 // 100,000 IBS rules of every level; the 1,000 oldest (keys 1 to 1,000) are level-1 rules of "SP"
 // with a classification each of their own, so that their copies to "AC" (a state no rule has)
-// conflict with nothing. Every conflict query still reads the level's 16,000 rules or so.
+// conflict with nothing. The conflict queries go to the keys by index; without that each would
+// read the level's 16,000 rules or so.
 engine::Connection& copyRules() {
     static QTemporaryDir folder;
     static std::unique_ptr<engine::Connection> connection = [] {
@@ -439,7 +440,14 @@ void Copy1000_Raw(benchmark::State& state) {
     RawStatement sysdate(h, "SELECT SYSDATE \"Data\" FROM DUAL");
     RawStatement user(h, "select user \"USER\" from dual");
     RawStatement nextKey(h, "SELECT VORNA_FIS.SQ_PARAMETROS_IBS.NEXTVAL SEQUENCIAL FROM DUAL");
-    RawStatement conflict(h, text(tax::sql::ibsConflict()).toStdString());
+    // The conflict query as the screen sends it for a copy with every key: an equality each.
+    RawStatement conflict(h, text(tax::sql::ibsConflict() +
+                                  QStringList{"    and pi.uf_destino = :uf_destino",
+                                              "    and pi.municipio_destino = :municipio_destino",
+                                              "    and pi.id_cnae = :id_cnae",
+                                              "    and pi.id_classificacao_fiscal = "
+                                              ":id_classificacao_fiscal"})
+                                 .toStdString());
     RawStatement insert(h, text(tax::sql::ibsInsert()).toStdString());
     RawStatement modify(h, text(tax::sql::ibsModify()).toStdString());
     const auto today = engine::DateTime::fromParts(2026, 1, 1);
