@@ -32,6 +32,26 @@ void RatioReporter::Finalize() {
                     engineTime / 1000, raw->second / 1000, engineTime / raw->second,
                     (engineTime - raw->second) / 1000);
     }
+    // A case measured also against the statements it runs (X_Statements): what is left is the
+    // module's own time.
+    bool header = false;
+    for (const auto& [name, engineTime] : nanosecondsPerCall_) {
+        const auto cut = name.rfind("_Engine");
+        if (cut == std::string::npos)
+            continue;
+        auto statements =
+            nanosecondsPerCall_.find(name.substr(0, cut) + "_Statements" + name.substr(cut + 7));
+        if (statements == nanosecondsPerCall_.end())
+            continue;
+        if (!header) {
+            std::printf("\nModule's own time per call (the case less the statements it runs)\n");
+            std::printf("%-24s %14s %14s %14s\n", "case", "engine", "statements", "own time");
+            header = true;
+        }
+        std::printf("%-24s %11.1f us %11.1f us %11.1f us\n",
+                    (name.substr(0, cut) + name.substr(cut + 7)).c_str(), engineTime / 1000,
+                    statements->second / 1000, (engineTime - statements->second) / 1000);
+    }
     std::fflush(stdout);
 }
 

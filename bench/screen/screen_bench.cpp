@@ -136,13 +136,13 @@ void Save_Engine(benchmark::State& state) {
     state.counters["rows_read"] = form.Qr_IBS->fetchedCount();
 }
 
-// The same statements with the full re-read the screen made before it read in batches.
-void Save_Raw(benchmark::State& state) {
+// The statements of a save: the edit stamp, the conflict query, the modify statement in a
+// transaction, and the re-read of the listing, whole (`firstRows` 0) or its first rows only.
+void runSaveStatements(benchmark::State& state, long long firstRows) {
     isolateTopRule(rulesOf(state));
     sqlite3* h = benchDatabase(rulesOf(state)).handle();
     RawStatement sysdate(h, "SELECT SYSDATE \"Data\" FROM DUAL");
     RawStatement user(h, "select user \"USER\" from dual");
-    RawStatement conflict(h, text(tax::sql::ibsConflict()).toStdString());
     RawStatement modify(h, text(tax::sql::ibsModify()).toStdString());
     RawStatement rules(h, text(tax::sql::ibsQuery()).toStdString());
     // The row as the screen holds it: the top rule.
@@ -169,6 +169,15 @@ void Save_Raw(benchmark::State& state) {
         }
     }
     sqlite3_reset(top);
+    // The conflict query as the screen sends it: an equality for each key the rule has.
+    QStringList conflictText = tax::sql::ibsConflict();
+    for (const auto& [name, value] : row) {
+        const QString column = QString::fromStdString(name).toLower();
+        if (!value.isNull() && (column == "uf_destino" || column == "municipio_destino" ||
+                                column == "id_cnae" || column == "id_classificacao_fiscal"))
+            conflictText << QString("    and pi.%1 = :%1").arg(column);
+    }
+    RawStatement conflict(h, text(conflictText).toStdString());
     auto binds = row;
     for (const auto& [name, value] : row)
         binds.emplace_back("old_" + name, value);
@@ -191,8 +200,27 @@ void Save_Raw(benchmark::State& state) {
         sqlite3_step(modify.get());
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         rules.bind({});
-        rules.readAll();
+        if (firstRows == 0) {
+            rules.readAll();
+            continue;
+        }
+        sqlite3_stmt* listing = rules.get();
+        for (long long n = 0; n < firstRows && sqlite3_step(listing) == SQLITE_ROW; ++n)
+            for (int c = 0; c < sqlite3_column_count(listing); ++c)
+                benchmark::DoNotOptimize(sqlite3_column_value(listing, c));
+        sqlite3_reset(listing);
     }
+}
+
+// The same statements with the full re-read the screen made before it read in batches.
+void Save_Raw(benchmark::State& state) {
+    runSaveStatements(state, 0);
+}
+
+// The statements the screen runs now, its re-read reading the first batch only. The save's
+// time less this is the module's own time (target: 50 ms at any size).
+void Save_Statements(benchmark::State& state) {
+    runSaveStatements(state, 256);
 }
 
 // ---- "Selecionar Todos" over 10,000 and 100,000 rules
@@ -306,7 +334,8 @@ constexpr std::int64_t kFirstCopyClassification = 90000000;
 
 // 100,000 IBS rules of every level; the 1,000 oldest (keys 1 to 1,000) are level-1 rules of "SP"
 // with a classification each of their own, so that their copies to "AC" (a state no rule has)
-// conflict with nothing. Every conflict query still reads the level's 16,000 rules or so.
+// conflict with nothing. The conflict queries go to the keys by index; without that each would
+// read the level's 16,000 rules or so.
 engine::Connection& copyRules() {
     static QTemporaryDir folder;
     static std::unique_ptr<engine::Connection> connection = [] {
@@ -411,7 +440,14 @@ void Copy1000_Raw(benchmark::State& state) {
     RawStatement sysdate(h, "SELECT SYSDATE \"Data\" FROM DUAL");
     RawStatement user(h, "select user \"USER\" from dual");
     RawStatement nextKey(h, "SELECT VORNA_FIS.SQ_PARAMETROS_IBS.NEXTVAL SEQUENCIAL FROM DUAL");
-    RawStatement conflict(h, text(tax::sql::ibsConflict()).toStdString());
+    // The conflict query as the screen sends it for a copy with every key: an equality each.
+    RawStatement conflict(h, text(tax::sql::ibsConflict() +
+                                  QStringList{"    and pi.uf_destino = :uf_destino",
+                                              "    and pi.municipio_destino = :municipio_destino",
+                                              "    and pi.id_cnae = :id_cnae",
+                                              "    and pi.id_classificacao_fiscal = "
+                                              ":id_classificacao_fiscal"})
+                                 .toStdString());
     RawStatement insert(h, text(tax::sql::ibsInsert()).toStdString());
     RawStatement modify(h, text(tax::sql::ibsModify()).toStdString());
     const auto today = engine::DateTime::fromParts(2026, 1, 1);
@@ -554,6 +590,11 @@ BENCHMARK(Save_Engine)
     ->Arg(kRuleCount)
     ->Arg(kLargeRuleCount);
 BENCHMARK(Save_Raw)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Arg(kRuleCount)
+    ->Arg(kLargeRuleCount);
+BENCHMARK(Save_Statements)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->Arg(kRuleCount)

@@ -2,7 +2,9 @@
 // change of the mark alone is posted into the query's cache and applied with the next save.
 #include "tax_parameters/rule_page.h"
 
+#include "platform/dataset/data_source.h"
 #include "platform/dataset/exceptions.h"
+#include "platform/dataset/guards.h"
 #include "platform/dataset/query.h"
 #include "platform/ui/banded_grid.h"
 #include "tax_parameters/rule_screen.h"
@@ -10,6 +12,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace vorna::tax {
 
@@ -26,18 +32,44 @@ void RulePage::selecaoAlterada() {
 
 // Whether the row differs from the values as read only in its mark and the change stamp.
 bool RulePage::onlyMarkChanged() {
+    const int skipped[] = {query_->fieldIndex(field::Selecionado),
+                           query_->fieldIndex(field::UsuarioAlteracao),
+                           query_->fieldIndex(field::DataAlteracao)};
     for (int i = 0; i < query_->fieldCount(); ++i) {
-        dataset::Field f = query_->field(i);
-        const QString name = f.fieldName().toUpper();
-        if (name == field::Selecionado || name == field::UsuarioAlteracao ||
-            name == field::DataAlteracao)
+        if (std::find(std::begin(skipped), std::end(skipped), i) != std::end(skipped))
             continue;
+        dataset::Field f = query_->field(i);
         const engine::Value now = f.value(), before = f.oldValue();
         if (now.isNull() != before.isNull() || (!now.isNull() && !(now == before)))
             return false;
     }
     return true;
 }
+
+namespace {
+
+// The grid and the page stand still while bulk marking moves the query row by row and posts
+// each mark: without this every row would move the grid's focus, repaint it and set the buttons
+// and columns twice (editing, then browsing). At the end they catch up once.
+class QuietWhileMarking {
+public:
+    QuietWhileMarking(dataset::Query& query, dataset::DataSource& source)
+        : frozen_(query), source_(source), blocked_(source.blockSignals(true)) {}
+    ~QuietWhileMarking() {
+        source_.blockSignals(blocked_);
+        // The state the loop leaves (browsing, or a row kept in editing by a failure).
+        emit source_.stateChanged();
+    }
+    QuietWhileMarking(const QuietWhileMarking&) = delete;
+    QuietWhileMarking& operator=(const QuietWhileMarking&) = delete;
+
+private:
+    dataset::ControlsDisabled frozen_; // released after the source speaks again
+    dataset::DataSource& source_;
+    bool blocked_;
+};
+
+} // namespace
 
 void RulePage::changeMarks(SelectionMode mode) {
     if (!screen_.isVisiblePage(this) || !query_->isActive())
@@ -52,40 +84,46 @@ void RulePage::changeMarks(SelectionMode mode) {
     }
     WaitPanel& wait = screen_.waitPanel();
     WaitPanelGuard hideWait(wait);
-    const int rows = grid_->rowCount();
+    // The wait text is up while the rows not read yet are read: the loop needs every row.
     wait.mostra(tax_.selectionWaitTexts[static_cast<int>(mode)]);
-    // Pending window messages run every few milliseconds rather than after every row: each
-    // run repaints the grid, which would cost more than the marking itself.
-    QElapsedTimer sinceMessages;
-    sinceMessages.start();
-    for (int row = 0; row < rows; ++row) {
-        grid_->setFocusedRow(row);
-        // A row being edited is posted by the move; when its checks fail it stays, and so do we.
-        if (editing())
-            dataset::abortSilently();
-        dataset::Field mark = query_->fieldByName(field::Selecionado);
-        const qint64 current = mark.asInteger();
-        std::optional<qint64> next;
-        switch (mode) {
-        case SelectionMode::Select:
-            if (current == 0)
-                next = 1;
-            break;
-        case SelectionMode::Deselect:
-            next = 0;
-            break;
-        case SelectionMode::Invert:
-            next = current == 0 ? 1 : 0;
-            break;
-        }
-        if (next) {
-            query_->edit();
-            query_->fieldByName(field::Selecionado).setAsInteger(*next);
-        }
-        selecaoAlterada();
-        if (sinceMessages.elapsed() >= 40) {
-            QCoreApplication::processEvents();
-            sinceMessages.restart();
+    const QList<int> rows = grid_->rowsInGridOrder();
+    const int markColumn = query_->fieldIndex(field::Selecionado);
+    {
+        QuietWhileMarking quiet(*query_, *dataSource_);
+        // Pending window messages run every few milliseconds rather than after every row: each
+        // run repaints the grid, which would cost more than the marking itself.
+        QElapsedTimer sinceMessages;
+        sinceMessages.start();
+        for (int row : rows) {
+            // The query moves to the row, as the grid's focus moves it.
+            // A row being edited is posted by the move; when its checks fail it stays, and so
+            // do we.
+            query_->setCurrentRow(row);
+            if (editing())
+                dataset::abortSilently();
+            const qint64 current = query_->field(markColumn).asInteger();
+            std::optional<qint64> next;
+            switch (mode) {
+            case SelectionMode::Select:
+                if (current == 0)
+                    next = 1;
+                break;
+            case SelectionMode::Deselect:
+                next = 0;
+                break;
+            case SelectionMode::Invert:
+                next = current == 0 ? 1 : 0;
+                break;
+            }
+            if (next) {
+                query_->edit();
+                query_->field(markColumn).setAsInteger(*next);
+            }
+            selecaoAlterada();
+            if (sinceMessages.elapsed() >= 40) {
+                QCoreApplication::processEvents();
+                sinceMessages.restart();
+            }
         }
     }
     QCoreApplication::processEvents();

@@ -149,6 +149,33 @@ TEST_F(RecordWorkflow, ModifyStampsTheRowAndSavesTheChange) {
     EXPECT_EQ(field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger(), 2);
 }
 
+// A rule far down the list: the save comes back to it reading the rules only as far as its row,
+// not the whole table.
+TEST_F(RecordWorkflow, SaveBeyondTheFirstRowsReadComesBackWithoutReadingEveryRule) {
+    host().begin();
+    for (int id = 100; id < 2100; ++id) { // one day each, so that no two conflict
+        const QDate d = QDate(2000, 1, 1).addDays(2 * id);
+        storeRule("ibs", id, 6, noText(), noNumber(), day(d), day(d));
+    }
+    host().commit();
+    openScreen();
+    const int rules = 2004; // with the four example rules
+    grid(Tax::IBS)->setFocusedRow(400);
+    ASSERT_EQ(field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger(), 1699);
+    click("Btn_ModificaIBS");
+    typeIntoCell(Tax::IBS, "ALIQUOTA_MUNICIPIO", "1.5");
+    click("Btn_GravarIBS");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(
+        count("vorna_fis.parametros_ibs", "id_parametros_ibs = 1699 and aliquota_municipio = 1.5"),
+        1);
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(query(Tax::IBS)->currentRow(), 400);
+    EXPECT_EQ(field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger(), 1699);
+    EXPECT_EQ(grid(Tax::IBS)->focusedRow(), 400);
+    EXPECT_LT(query(Tax::IBS)->fetchedCount(), rules);
+}
+
 TEST_F(RecordWorkflow, ClearedIbsRateIsStoredAsZeroOnModify) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(2);

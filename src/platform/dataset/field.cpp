@@ -80,11 +80,11 @@ void Field::clear() {
 }
 
 QString Field::displayFormat() const {
-    return query_->d->displayFormats.value(fieldName().toUpper());
+    return query_->d->displayFormats.value(query_->d->columns.at(index_).key);
 }
 
 void Field::setDisplayFormat(const QString& format) {
-    query_->d->displayFormats.insert(fieldName().toUpper(), format);
+    query_->d->displayFormats.insert(query_->d->columns.at(index_).key, format);
     if (!query_->controlsDisabled())
         emit query_->rowsReset();
 }
@@ -104,7 +104,8 @@ QString Query::displayTextAt(int row, int column) const {
         }
     }
     const Value v = valueAt(row, column);
-    return displayTextOf(v, d->displayFormats.value(d->columns[column].name.toUpper()));
+    // The upper-case name was made once on opening: grids and exports ask for every cell.
+    return displayTextOf(v, d->displayFormats.value(d->columns[column].key));
 }
 
 // Writing a field of a browsing query first puts the current record into editing, as the

@@ -130,8 +130,10 @@ void Query::readRows(engine::Connection& connection) {
     const int columnCount = statement.columnCount();
     for (int i = 0; i < columnCount; ++i) {
         ColumnInfo column{QString::fromStdString(statement.columnName(i)),
-                          typeOfKind(statement.columnKind(i))};
-        d->columnByName.insert(column.name.toUpper(), i);
+                          typeOfKind(statement.columnKind(i)),
+                          {}};
+        column.key = column.name.toUpper();
+        d->columnByName.insert(column.key, i);
         d->columns.push_back(std::move(column));
     }
     d->firstIdOfReading = d->rows.nextId();

@@ -233,34 +233,61 @@ Value Query::pendingChangeValue(std::uint64_t change, const QString& fieldName) 
 
 void Query::dropPendingChange(std::uint64_t change) {
     checkActive();
+    // The last row, read only as far as `row`: counting every row of the statement would make
+    // each apply cost as much as reading the whole table.
+    const auto lastRowUpTo = [this](int row) {
+        ensureFetched(row);
+        return d->rows.visibleCount() - 1;
+    };
     if (d->editing() && d->current >= 0 && d->rows.visible(d->current).id == change)
         cancel();
     const std::uint64_t currentId = d->current >= 0 ? d->rows.visible(d->current).id : 0;
     if (!d->rows.dropPending(change))
         return;
     const int found = currentId ? d->rows.findVisible(currentId) : -1;
-    d->current = found >= 0 ? found : std::min(std::max(d->current, 0), recordCount() - 1);
+    d->current = found >= 0
+                     ? found
+                     : std::min(std::max(d->current, 0), lastRowUpTo(std::max(d->current, 0)));
     d->bof = d->eof = d->current < 0;
     emitRowsReset();
 }
 
 void Query::commitUpdates() {
     checkActive();
+    // The last row, read only as far as `row` (see dropPendingChange).
+    const auto lastRowUpTo = [this](int row) {
+        ensureFetched(row);
+        return d->rows.visibleCount() - 1;
+    };
     const std::uint64_t currentId = d->current >= 0 ? d->rows.visible(d->current).id : 0;
     d->rows.commit();
+    // The rows written stand where they were made, not where the statement lists them, and with
+    // rows still to read a new one could come a second time: the rows held are read again now,
+    // as far as they went (the position is kept), rather than every row of the table.
+    if (d->wroteSinceReading && d->rowsRemain && !d->editing()) {
+        readAgainFromStart(d->rows.visibleCount());
+        return;
+    }
     if (currentId)
         d->current =
-            std::max(d->rows.findVisible(currentId), std::min(d->current, recordCount() - 1));
+            std::max(d->rows.findVisible(currentId), std::min(d->current, lastRowUpTo(d->current)));
 }
 
 void Query::cancelUpdates() {
     checkActive();
+    // The last row, read only as far as `row` (see dropPendingChange).
+    const auto lastRowUpTo = [this](int row) {
+        ensureFetched(row);
+        return d->rows.visibleCount() - 1;
+    };
     if (d->editing())
         cancel();
     const std::uint64_t currentId = d->current >= 0 ? d->rows.visible(d->current).id : 0;
     d->rows.revert();
     const int found = currentId ? d->rows.findVisible(currentId) : -1;
-    d->current = found >= 0 ? found : std::min(std::max(d->current, 0), recordCount() - 1);
+    d->current = found >= 0
+                     ? found
+                     : std::min(std::max(d->current, 0), lastRowUpTo(std::max(d->current, 0)));
     d->bof = d->eof = d->current < 0;
     emitRowsReset();
 }

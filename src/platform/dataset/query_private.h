@@ -29,6 +29,7 @@ constexpr int kIdleCursorMs = 1000;
 struct ColumnInfo {
     QString name;                     // as the database spells it
     ValueType type = ValueType::Null; // Null until a value tells
+    QString key;                      // the name in upper case, as formats are kept
 };
 
 // Binds the parameters the statement holds; each name once, however often it occurs.
