@@ -155,5 +155,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    world().grid.reset(); // a widget must go before the application
     return 0;
 }

@@ -157,5 +157,6 @@ int main(int argc, char** argv) {
     OwnTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    world().dialog.reset(); // a widget must go before the application
     return 0;
 }

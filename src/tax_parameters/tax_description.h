@@ -45,7 +45,7 @@ struct RuleColumn {
     ColumnEditor editor;
     Editability editable;
     bool visible = true;
-    QStringList longestTexts; // the longest values it shows (digits stand for any digit)
+    QStringList longestTexts = {}; // the longest values it shows (digits stand for any digit)
 };
 
 struct TypedRate {

@@ -11,7 +11,6 @@
 #include "fault_vfs.h"
 #include "fault_walk.h"
 
-#include "search/search_dialogs.h"
 #include "tax_parameters/copia_dialog.h"
 #include "tax_parameters/copy_lookup_list.h"
 #include "tax_parameters/general_parameters_tab.h"
@@ -21,7 +20,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <functional>
 #include <iostream>
@@ -45,7 +43,7 @@ struct WritePath {
     std::function<void(ScreenFaultWalk&)> again; // the user's next try, with no fault
 };
 
-class ScreenFaultWalk : public ScreenTest, public ::testing::WithParamInterface<bool> {
+class ScreenFaultWalk : public ScreenWithSearchTest, public ::testing::WithParamInterface<bool> {
 public:
     // The driver's gestures, for the write paths below.
     using ScreenFixture::form;
@@ -53,6 +51,7 @@ public:
     using ScreenTest::clickTab;
     using ScreenTest::field;
     using ScreenTest::grid;
+    using ScreenTest::mark;
     using ScreenTest::openScreen;
     using ScreenTest::pickFromList;
     using ScreenTest::query;
@@ -63,25 +62,15 @@ public:
     void SetUp() override {
         faultVfsInstall(); // databases opened from here on go through the injector
         faultVfsArm(0, 0);
-        ScreenTest::SetUp();
-        search::createSearchDialogs(ui::ModuleApplication::instance().mainWindow());
+        ScreenWithSearchTest::SetUp();
         // A message box that no step answers is closed and kept, so that nothing hangs.
-        QObject::connect(&strayCloser, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                stray << box->text();
-                box->close();
-            }
-        });
-        strayCloser.start(500);
+        stray.start(500);
     }
     void TearDown() override {
         faultVfsArm(0, 0);
-        strayCloser.stop();
-        strayCloser.disconnect();
-        stray.clear();
+        stray.stop();
         errors.clear();
-        ScreenTest::TearDown();
-        search::destroySearchDialogs();
+        ScreenWithSearchTest::TearDown();
         form = nullptr;
     }
     // A fresh database and screen for the next run.
@@ -92,26 +81,7 @@ public:
 
     std::string path() const { return temp->path(); }
 
-    // Marks the rules with the given keys with a space on their check-box cell.
-    void mark(Tax t, const std::vector<int>& ids) {
-        dataset::Query* q = query(t);
-        const int key = q->fieldIndex(page(t)->tax().keyField);
-        for (int row = 0; row < q->recordCount(); ++row)
-            for (int id : ids)
-                if (q->valueAt(row, key).toInt() == id) {
-                    grid(t)->setFocusedRow(row);
-                    focusCell(t, "SELECIONADO");
-                    QTest::keyClick(grid(t), Qt::Key_Space);
-                }
-    }
-    bool listed(Tax t, int id) {
-        dataset::Query* q = query(t);
-        const int key = q->fieldIndex(page(t)->tax().keyField);
-        for (int row = 0; row < q->recordCount(); ++row)
-            if (q->valueAt(row, key).toInt() == id)
-                return true;
-        return false;
-    }
+    bool listed(Tax t, int id) { return keys(t).contains(id); }
     // Deletes the marked rules, answering the confirmation.
     void deleteMarked() {
         auto log = answerMessageBoxes({"Sim"});
@@ -138,21 +108,6 @@ public:
                form->Qr_Config->fieldByName("COD_SIT_TRIBUTARIA_IBSCBS_DEV").asString() == code;
     }
 
-    // The copy dialog: a list opened with a click, its entry taken with the keyboard.
-    static void pickEntry(tax::CopyLookupList* l, const engine::Value& key) {
-        ASSERT_NE(l, nullptr);
-        const int entry = l->entryOfKey(key);
-        ASSERT_GE(entry, 0) << l->objectName().toStdString() << " " << key.toText();
-        QTest::mouseClick(l, Qt::LeftButton);
-        QAbstractItemView* view = l->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 2000));
-        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-        for (int i = view->currentIndex().row(); i < entry; ++i)
-            QTest::keyClick(view, Qt::Key_Down);
-        QTest::keyClick(view, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 2000));
-        QCoreApplication::processEvents();
-    }
     // Copies rule 2 (level 5, SP) to level 5 in Bahia through the dialog.
     void copyRuleToBahia() {
         auto watch = whenModal([](QWidget* w) {
@@ -166,8 +121,7 @@ public:
         EXPECT_TRUE(watch->fired);
     }
 
-    QTimer strayCloser;
-    QStringList stray;
+    StrayMessageBoxes stray;
 };
 
 void newLevel5Rule(ScreenFaultWalk& t) {
@@ -285,7 +239,7 @@ TEST_P(ScreenFaultWalk, EveryWriteIsWholeOrAbsentAndFailuresAreShown) {
         p.write(*this);
         const long operations = faultVfsOperations();
         ASSERT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-        ASSERT_TRUE(stray.isEmpty()) << stray.join("\n").toStdString();
+        ASSERT_TRUE(stray.texts.isEmpty()) << stray.texts.join("\n").toStdString();
         const std::string after = stateOf(path(), p.state);
         ASSERT_NE(before, after) << "the write changes nothing to watch";
         ASSERT_GT(operations, 0);
@@ -306,7 +260,7 @@ TEST_P(ScreenFaultWalk, EveryWriteIsWholeOrAbsentAndFailuresAreShown) {
             tally.add(outcome, faults > 0);
             EXPECT_EQ(outcome, Outcome::Sound)
                 << describe(outcome) << "; errors: " << errors.join(" / ").toStdString()
-                << "; stray messages: " << stray.join(" / ").toStdString();
+                << "; stray messages: " << stray.texts.join(" / ").toStdString();
             EXPECT_FALSE(database->inTransaction());
             EXPECT_EQ(stateOf(path(), kKeysAhead), "0\n") << "a key will be handed out twice";
             if (faults == 0)
@@ -316,7 +270,7 @@ TEST_P(ScreenFaultWalk, EveryWriteIsWholeOrAbsentAndFailuresAreShown) {
                 p.pendingKept(*this);
                 // The user tries again, and this time it works.
                 errors.clear();
-                stray.clear();
+                stray.texts.clear();
                 p.again(*this);
                 EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
                 EXPECT_EQ(stateOf(path(), p.state), after);

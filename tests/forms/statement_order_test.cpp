@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"select 1 \"a\"\"b\" from t"},
                                 "a\"b",
                                 {"select 1 \"a\"\"b\" from t", W, O, "ORDER BY \"a\"\"b\""}}),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& testInfo) { return std::string(testInfo.param.title); });
 
 } // namespace
 } // namespace vorna::forms

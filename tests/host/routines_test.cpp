@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "'CTB_ONLINE: período 03/2026 fechado') from dual");
                   },
                   "CTB_ONLINE: período 03/2026 fechado"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Faults of the disk, the file and the server connection, in the wording each engine uses,
 // reach the user in Portuguese too.

@@ -77,7 +77,7 @@ TEST(Module, LoadHandOverErrorDialogAndRelease) {
             w->close(); // keep the test from hanging on a failure
     });
     openScreen(nullptr, false);
-    QTest::qWaitFor([&] { return watch->finished(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->finished(); }, 5000));
     EXPECT_TRUE(watch->fired);
     EXPECT_EQ(shownBy, "F_Erro");
     EXPECT_TRUE(closedByEnter);

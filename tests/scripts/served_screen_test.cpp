@@ -271,8 +271,8 @@ TEST_P(ServedScreenTest, ReachableAsAskedOpenedOnlyWithThePasswordAndGoneAfterwa
 INSTANTIATE_TEST_SUITE_P(Serving, ServedScreenTest,
                          ::testing::Values(ServingCase{"ThisMachineOnly", {}, true},
                                            ServingCase{"NetworkWhenAsked", {"--network"}, false}),
-                         [](const ::testing::TestParamInfo<ServingCase>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<ServingCase>& testInfo) {
+                             return testInfo.param.name;
                          });
 
 TEST(ServedScreen, TheServerStopsWithTheCommand) {

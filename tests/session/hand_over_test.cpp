@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                      0},
         HandOverCase{"LowerCaseMarkerIsNotOurs", {{"*bde*LANGUAGE", "2", 1}}, "", 1},
         HandOverCase{"NoRows", {}, "", 0}),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& testInfo) { return std::string(testInfo.param.title); });
 
 struct LanguageCase {
     const char* title;
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"AnyNumberIsTaken", "7", 7}, LanguageCase{"Letters", "abc", 1},
                       LanguageCase{"Fraction", "2.5", 1}, LanguageCase{"Empty", "", 1},
                       LanguageCase{"Absent", std::nullopt, 1}),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& testInfo) { return std::string(testInfo.param.title); });
 
 TEST_F(DataModuleTest, TakeOverReplacesTheParameterListAndRunsOnTheHostSession) {
     insertRows(db.connection(),

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  engine::Value()},
                       LookupCase{"WrappedConditionKeeps", "CODIGO_IBGE = 99 OR CODIGO_IBGE = 33",
                                  "RJ", "Rio de Janeiro"}),
-    [](const auto& info) { return std::string(info.param.title); });
+    [](const auto& testInfo) { return std::string(testInfo.param.title); });
 
 TEST_F(HelperRoutines, BuscaValorKeepsTheDatabaseTypeAndTakesTheFirstOfSeveralRows) {
     EXPECT_EQ(BuscaValorCampo("VORNA_MAT.ESTADO", "CODIGO_IBGE", "UF", "", "RJ").toInt(), 33);

@@ -105,4 +105,22 @@ std::shared_ptr<MessageBoxLog> answerMessageBoxes(QStringList answers, int timeo
     return log;
 }
 
+StrayMessageBoxes::StrayMessageBoxes() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            texts << box->text();
+            box->close();
+        }
+    });
+}
+
+void StrayMessageBoxes::start(int intervalMs) {
+    timer_.start(intervalMs);
+}
+
+void StrayMessageBoxes::stop() {
+    timer_.stop();
+    texts.clear();
+}
+
 } // namespace vorna::testing

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -50,5 +51,18 @@ struct MessageBoxLog {
     QStringList buttons; // the button texts of each box, joined by '|'
 };
 std::shared_ptr<MessageBoxLog> answerMessageBoxes(QStringList answers, int timeoutMs = 5000);
+
+// While started, closes every message box that no step of the test answers and keeps its text,
+// so that a failing case cannot hang on a box nobody expected; a case then checks `texts`.
+class StrayMessageBoxes {
+public:
+    StrayMessageBoxes();
+    void start(int intervalMs);
+    void stop(); // and forgets the texts kept
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
 
 } // namespace vorna::testing

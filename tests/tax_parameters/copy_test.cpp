@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <functional>
 
@@ -66,13 +65,7 @@ public:
         storeCbs(2, 4, {}, {}, {}, 1012100, {0.9, 60.0, 0.36}, from);
         storeCbs(3, 6, "RJ", {}, {}, {}, {0.9, 0.0, 0.9}, from);
         // A message box no step expects is closed and kept, so that a failure cannot hang.
-        QObject::connect(&strayCloser, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                stray << box->text();
-                box->close();
-            }
-        });
-        strayCloser.start(700);
+        stray.start(700);
         // Copies get keys from 100 on.
         host().execute("update vorna_engine_sequence set last_value = 99 where name in "
                        "('VORNA_FIS.SQ_PARAMETROS_IBS', 'VORNA_FIS.SQ_PARAMETROS_CBS')");
@@ -186,21 +179,6 @@ public:
         return s;
     }
 
-    // Opens the list with a click, moves to the entry with the keys and takes it with Enter.
-    static void pickEntry(CopyLookupList* l, const engine::Value& key) {
-        const int entry = l->entryOfKey(key);
-        ASSERT_GE(entry, 0) << l->objectName().toStdString() << " " << key.toText();
-        QTest::mouseClick(l, Qt::LeftButton);
-        QAbstractItemView* view = l->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 2000));
-        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-        for (int i = view->currentIndex().row(); i < entry; ++i)
-            QTest::keyClick(view, Qt::Key_Down);
-        QTest::keyClick(view, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 2000));
-        QCoreApplication::processEvents(); // the close-up handler
-    }
-
     void perform(Copia* d, const Step& step) {
         switch (step.act) {
         case Act::Pick:
@@ -216,26 +194,12 @@ public:
         }
     }
 
-    QTimer strayCloser;
-    QStringList stray;
+    StrayMessageBoxes stray;
 
 public:
     using ScreenFixture::host;
     using ScreenFixture::temp;
     std::unique_ptr<engine::Connection> other; // another session of the host
-
-protected:
-    void mark(Tax t, const std::vector<int>& ids) {
-        dataset::Query* q = query(t);
-        const int key = q->fieldIndex(page(t)->tax().keyField);
-        for (int row = 0; row < q->recordCount(); ++row)
-            for (int id : ids)
-                if (q->valueAt(row, key).toInt() == id) {
-                    grid(t)->setFocusedRow(row);
-                    focusCell(t, "SELECIONADO");
-                    QTest::keyClick(grid(t), Qt::Key_Space);
-                }
-    }
 };
 
 // ---- the dialog and the run, case by case
@@ -396,7 +360,7 @@ TEST_P(CopyCases, DialogAndCopies) {
     if (answered)
         seen += answered->texts;
     EXPECT_EQ(seen, c.messages);
-    EXPECT_TRUE(stray.isEmpty()) << stray.join("\n").toStdString();
+    EXPECT_TRUE(stray.texts.isEmpty()) << stray.texts.join("\n").toStdString();
     if (c.boxesAfter) {
         EXPECT_EQ(boxesSeen, QString::fromLatin1(c.boxesAfter));
     }
@@ -410,7 +374,7 @@ TEST_P(CopyCases, DialogAndCopies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Copy, CopyCases, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---- the municipality list follows the state list
 
@@ -601,7 +565,7 @@ const FailureCase kFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Copy, CopyFailures, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace
 } // namespace vorna::testing

@@ -23,19 +23,6 @@ protected:
     TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
     bool onServer() const override { return GetParam() == EngineKind::Postgres; }
 
-    QList<std::int64_t> keys(Tax t) {
-        QList<std::int64_t> k;
-        dataset::Query* q = query(t);
-        const int key = q->fieldIndex(t == Tax::IBS ? "ID_PARAMETROS_IBS" : "ID_PARAMETROS_CBS");
-        for (int row = 0; row < q->recordCount(); ++row)
-            k << q->valueAt(row, key).toInt();
-        return k;
-    }
-    void markRow(Tax t, int row) {
-        grid(t)->setFocusedRow(row);
-        focusCell(t, "SELECIONADO");
-        QTest::keyClick(grid(t), Qt::Key_Space);
-    }
     // Rule 2 (level 5, SP) put in editing, its municipal rate typed.
     void modifyRule2(const QString& municipalRate) {
         const int row = static_cast<int>(keys(Tax::IBS).indexOf(2));
@@ -97,8 +84,8 @@ TEST_P(EngineWorkflow, ChangedRuleIsStampedAndSaved) {
 
 TEST_P(EngineWorkflow, MarkedRulesAreDeletedAfterTheQuestion) {
     openScreen();
-    markRow(Tax::IBS, 1);
-    markRow(Tax::IBS, 3);
+    toggleMark(Tax::IBS, 1);
+    toggleMark(Tax::IBS, 3);
     auto log = answerMessageBoxes({"Sim"});
     click("Btn_ExcluirIBS");
     EXPECT_EQ(log->texts, QStringList{"Deseja realmente excluir os registros selecionados?"});
@@ -132,8 +119,8 @@ TEST_P(EngineWorkflow, GeneralParametersAreSavedWhenLocked) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineWorkflow,
                          ::testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
-                         [](const auto& info) {
-                             return info.param == EngineKind::Postgres ? "Server" : "File";
+                         [](const auto& testInfo) {
+                             return testInfo.param == EngineKind::Postgres ? "Server" : "File";
                          });
 
 // Two users of one server: the screen on one session, another user's session beside it.

@@ -97,8 +97,9 @@ TEST_F(EntryPoint, UnreadableServerDateIsReportedAndNothingIsShown) {
                 w->close();
             },
             300);
-        ui::guarded([&] { tax::abreParametros(modal); });   // as the exported entry point runs it
-        QTest::qWaitFor([&] { return watch->finished(); }); // no watch outlives the case
+        ui::guarded([&] { tax::abreParametros(modal); }); // as the exported entry point runs it
+        // No watch outlives the case.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch->finished(); })) << modal;
         QPointer<tax::TF_ParametrosIBS_CBS_IS> created = tax::F_ParametrosIBS_CBS_IS;
         opened << created;
         EXPECT_TRUE(dialogs.isEmpty()) << modal << " " << dialogs.join("; ").toStdString();

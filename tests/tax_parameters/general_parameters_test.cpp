@@ -3,7 +3,6 @@
 #include "screen_driver.h"
 
 #include "search/pesquisa_global5.h"
-#include "search/search_dialogs.h"
 #include "tax_parameters/general_parameters_tab.h"
 
 #include <QDateEdit>
@@ -14,11 +13,10 @@
 namespace vorna::testing {
 namespace {
 
-class GeneralParameters : public ScreenTest {
+class GeneralParameters : public ScreenWithSearchTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
-        search::createSearchDialogs(ui::ModuleApplication::instance().mainWindow());
+        ScreenWithSearchTest::SetUp();
         // A CST of this test that is no longer active; the host's table has none.
         host().execute("insert into vorna_fis.situacao_tributaria_ibscbs "
                        "(codigo_sit_tributaria_ibscbs, descricao, tributacao_monofasica, ativa) "
@@ -29,11 +27,6 @@ protected:
         clickTab(3);
         tab = form->parametrosGerais;
     }
-    void TearDown() override {
-        ScreenTest::TearDown();
-        search::destroySearchDialogs();
-    }
-
     QDateEdit* date(const char* name) const { return tab->findChild<QDateEdit*>(name); }
     QLineEdit* cst() const { return tab->Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV; }
     QString description() const { return tab->Txt_DESCRICAO_SITUACAO_TRIBUTARIA->text(); }
@@ -209,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "no Tarvelio. !",
                               true, false, true},
                       CstCase{"empty", "", "", true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(GeneralParameters, F3SearchesOnlyActiveCodesAndFillsFieldAndDescription) {
     lock();

@@ -244,7 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"conflict", Tax::IBS, 5, "SP", 1,
                   "Esta regra está em conflito com uma regra já existente.",
                   "View_IBSALIQUOTA_UF"}),
-    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CheckCase>& testInfo) {
+        return std::string(testInfo.param.name);
+    });
 
 TEST_F(LevelsAndChecks, RateLimitMakesTheTaxTabActive) {
     openScreen();

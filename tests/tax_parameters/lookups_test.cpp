@@ -4,7 +4,6 @@
 #include "screen_driver.h"
 
 #include "search/pesquisa_global5.h"
-#include "search/search_dialogs.h"
 #include "tax_parameters/lookup_statements.h"
 
 #include <QComboBox>
@@ -18,17 +17,8 @@ using tax::Tax;
 
 const char* const kCampinas = "3509502";
 
-class Lookups : public ScreenTest {
+class Lookups : public ScreenWithSearchTest {
 protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        search::createSearchDialogs(ui::ModuleApplication::instance().mainWindow());
-    }
-    void TearDown() override {
-        ScreenTest::TearDown();
-        search::destroySearchDialogs();
-    }
-
     void openOn(Tax t) {
         openScreen();
         if (t == Tax::CBS)
@@ -59,25 +49,6 @@ protected:
         QTest::keyClick(list, Qt::Key_Return);
     }
 
-    // The search dialog, answered while open: `word` is typed into the search word and Enter
-    // searches; a single match is taken at once. Returns the texts the dialog's list held at
-    // its opening (first column), when asked.
-    std::shared_ptr<ModalWatch> answerSearch(const QString& word, QStringList* listed = nullptr) {
-        return whenModal([word, listed](QWidget* w) {
-            auto* edit = w->findChild<QLineEdit*>("Word_Search");
-            ASSERT_NE(edit, nullptr) << w->objectName().toStdString();
-            if (listed) {
-                dataset::Query* q = search::F_PesquisaGlobal5()->query();
-                for (int row = 0; row < q->recordCount(); ++row)
-                    *listed << q->displayTextAt(row, 0);
-            }
-            edit->selectAll();
-            QTest::keyClicks(edit, word);
-            QTest::keyClick(edit, Qt::Key_Return);
-            if (w->isVisible()) // several rows: take the first
-                QTest::keyClick(w->findChild<QWidget*>("DBGrid1"), Qt::Key_Return);
-        });
-    }
     std::shared_ptr<ModalWatch> cancelSearch() {
         return whenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
     }
@@ -148,7 +119,9 @@ TEST_P(LevelOneByKeyboard, BuiltThroughTheSearchesAndSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Taxes, LevelOneByKeyboard, ::testing::Values(Tax::IBS, Tax::CBS),
-                         [](const auto& info) { return info.param == Tax::IBS ? "IBS" : "CBS"; });
+                         [](const auto& testInfo) {
+                             return testInfo.param == Tax::IBS ? "IBS" : "CBS";
+                         });
 
 TEST_F(Lookups, StateSearchEmptiesTheMunicipalityOnlyWhenTheStateChanges) {
     openOn(Tax::IBS);
@@ -212,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedState,
                                            TypedStateCase{"statement_text",
                                                           "'; DELETE FROM VORNA_MAT.ESTADO; --", "",
                                                           false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(Lookups, MunicipalitySearchWithoutAStateOnlyTellsSo) {
     openOn(Tax::IBS);
@@ -261,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnsafeState,
                                            UnsafeStateCase{"statement",
                                                            "'; DELETE FROM VORNA_FIN.CIDADE; --"},
                                            UnsafeStateCase{"doubled", "''"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(Lookups, ClassificationSearchOffersOnlyWhatIsValidTodayAndShowsTheNbsCode) {
     host().execute("insert into vorna_fis.classificacao_fiscal (id_classificacao_fiscal, "
@@ -355,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                       F3Case{"cbs_city_editing", Tax::CBS, "MUNICIPIO_DESTINO", true},
                       F3Case{"cbs_ncm", Tax::CBS, "ID_CLASSIFICACAO_FISCAL", false},
                       F3Case{"ibs_ncm_editing", Tax::IBS, "ID_CLASSIFICACAO_FISCAL", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // The search statements as the module sends them.
 struct LiteralCase {
@@ -381,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchLiterals,
                                            LiteralCase{"apostrophe", "O'BRIEN", "'O''BRIEN'"},
                                            LiteralCase{"statement", "'; DELETE", "'''; DELETE'"},
                                            LiteralCase{"two", "''", "''''''"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace
 } // namespace vorna::testing

@@ -11,15 +11,6 @@ using tax::Tax;
 class RecordWorkflow : public ScreenTest {
 protected:
     TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
-
-    QList<std::int64_t> keys(Tax t) {
-        QList<std::int64_t> k;
-        dataset::Query* q = query(t);
-        const int key = q->fieldIndex(t == Tax::IBS ? "ID_PARAMETROS_IBS" : "ID_PARAMETROS_CBS");
-        for (int row = 0; row < q->recordCount(); ++row)
-            k << q->valueAt(row, key).toInt();
-        return k;
-    }
 };
 
 TEST_F(RecordWorkflow, OpeningListsTheIbsRulesNewestFirst) {

@@ -219,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
              true},
         Case{"cbs_rate_over", Tax::CBS, {{"ALIQUOTA", 100.5}}, kCbsLimit, "ALIQUOTA", true},
         Case{"empty_rate_passes", Tax::CBS, {{"ALIQUOTA", kNull}}, nullptr, ""}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& testInfo) {
+        return std::string(testInfo.param.name);
+    });
 
 TEST(LevelTable, KeysOfEachLevel) {
     // The level table written out as "state municipality activity classification".

@@ -496,7 +496,9 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, CancelledExport,
     ::testing::Values(CancelCase{"csv", "Exportar para CSV...", "regras.csv", "Exportar para CSV"},
                       CancelCase{"pdf", "Exportar para PDF...", "regras.pdf", "Exportar para PDF"}),
-    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CancelCase>& testInfo) {
+        return std::string(testInfo.param.name);
+    });
 
 } // namespace
 } // namespace vorna::testing

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                      kConflict,
                      4},
         ResolverCase{"cbs_one_of_them_ended", Tax::CBS, {"RJ", {}, kCnaeB, kNcmD}, kJune, 210, 4}),
-    [](const ::testing::TestParamInfo<ResolverCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ResolverCase>& testInfo) { return testInfo.param.name; });
 
 class RuleResolverExplanation : public RuleResolver {};
 

@@ -6,11 +6,18 @@
 #include "platform/dataset/query.h"
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/grid_editor_lookup_combo.h"
+#include "search/pesquisa_global5.h"
+#include "search/search_dialogs.h"
+#include "tax_parameters/copy_lookup_list.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace vorna::testing {
 
@@ -92,6 +99,80 @@ protected:
         return c ? c->objectName() : QString();
     }
     dataset::Field field(tax::Tax t, const QString& name) { return query(t)->fieldByName(name); }
+
+    // The rules' keys in the grid's order.
+    QList<std::int64_t> keys(tax::Tax t) const {
+        QList<std::int64_t> k;
+        dataset::Query* q = query(t);
+        const int key = q->fieldIndex(page(t)->tax().keyField);
+        for (int row = 0; row < q->recordCount(); ++row)
+            k << q->valueAt(row, key).toInt();
+        return k;
+    }
+    // Space on the row's check-box cell, as the user marks or unmarks a rule.
+    void toggleMark(tax::Tax t, int row) {
+        grid(t)->setFocusedRow(row);
+        focusCell(t, "SELECIONADO");
+        QTest::keyClick(grid(t), Qt::Key_Space);
+    }
+    // Marks the rules with the given keys.
+    void mark(tax::Tax t, const std::vector<int>& ids) {
+        const QList<std::int64_t> listed = keys(t);
+        for (int row = 0; row < listed.size(); ++row)
+            if (std::find(ids.begin(), ids.end(), listed[row]) != ids.end())
+                toggleMark(t, row);
+    }
+
+    // A list of the copy dialog or of the "Simular" window: opened with a click, its entry
+    // reached with the keys and taken with Enter.
+    static void pickEntry(tax::CopyLookupList* l, const engine::Value& key) {
+        ASSERT_NE(l, nullptr);
+        const int entry = l->entryOfKey(key);
+        ASSERT_GE(entry, 0) << l->objectName().toStdString() << " " << key.toText();
+        QTest::mouseClick(l, Qt::LeftButton);
+        QAbstractItemView* view = l->view();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 2000));
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = view->currentIndex().row(); i < entry; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 2000));
+        QCoreApplication::processEvents(); // the close-up handler
+    }
+};
+
+// The screen with the module's search dialogs, which F3 on a key field opens.
+class ScreenWithSearchTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        search::createSearchDialogs(ui::ModuleApplication::instance().mainWindow());
+    }
+    void TearDown() override {
+        ScreenTest::TearDown();
+        search::destroySearchDialogs();
+    }
+
+    // The search dialog, answered while open: `word` is typed into the search word and Enter
+    // searches; a single match is taken at once, of several the first. Returns the texts the
+    // dialog's list held at its opening (first column), when asked.
+    static std::shared_ptr<ModalWatch> answerSearch(const QString& word,
+                                                    QStringList* listed = nullptr) {
+        return whenModal([word, listed](QWidget* w) {
+            auto* edit = w->findChild<QLineEdit*>("Word_Search");
+            ASSERT_NE(edit, nullptr) << w->objectName().toStdString();
+            if (listed) {
+                dataset::Query* q = search::F_PesquisaGlobal5()->query();
+                for (int row = 0; row < q->recordCount(); ++row)
+                    *listed << q->displayTextAt(row, 0);
+            }
+            edit->selectAll();
+            QTest::keyClicks(edit, word);
+            QTest::keyClick(edit, Qt::Key_Return);
+            if (w->isVisible())
+                QTest::keyClick(w->findChild<QWidget*>("DBGrid1"), Qt::Key_Return);
+        });
+    }
 };
 
 } // namespace vorna::testing

@@ -22,11 +22,6 @@ protected:
             s += q->displayTextAt(row, sel);
         return s;
     }
-    void toggle(Tax t, int row) {
-        grid(t)->setFocusedRow(row);
-        focusCell(t, "SELECIONADO");
-        QTest::keyClick(grid(t), Qt::Key_Space);
-    }
     // The wait text shown while the bulk loop runs.
     QString bulk(const QString& buttonName) {
         QString seen;
@@ -46,7 +41,7 @@ protected:
 
 TEST_F(Selection, CheckBoxPostsTheMarkIntoTheCacheOnly) {
     openScreen();
-    toggle(Tax::IBS, 1);
+    toggleMark(Tax::IBS, 1);
     EXPECT_EQ(marks(Tax::IBS), "0100");
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
     EXPECT_TRUE(query(Tax::IBS)->updatesPending());
@@ -54,7 +49,7 @@ TEST_F(Selection, CheckBoxPostsTheMarkIntoTheCacheOnly) {
     EXPECT_EQ(stamped(), 0); // nothing written
     // The row was stamped in memory by the edit.
     EXPECT_EQ(field(Tax::IBS, "USUARIO_ALTERACAO").asString(), "VORNA_TESTE");
-    toggle(Tax::IBS, 1);
+    toggleMark(Tax::IBS, 1);
     EXPECT_EQ(marks(Tax::IBS), "0000");
 }
 
@@ -64,7 +59,7 @@ TEST_F(Selection, CheckBoxOnARowWithOtherChangesPostsItThroughTheChecks) {
     click("Btn_ModificaIBS");
     typeIntoCell(Tax::IBS, "ALIQUOTA_UF", "150");
     auto log = answerMessageBoxes({"OK"});
-    toggle(Tax::IBS, 1);
+    toggleMark(Tax::IBS, 1);
     EXPECT_EQ(log->texts, QStringList{QStringLiteral(
                               "O valor informado para o campo Alíq. UF (%) não pode ser maior "
                               "que 100%.")});
@@ -75,14 +70,14 @@ TEST_F(Selection, CheckBoxOnARowWithOtherChangesPostsItThroughTheChecks) {
 
 TEST_F(Selection, BulkButtonsMarkWithTheirWaitTexts) {
     openScreen();
-    toggle(Tax::IBS, 2);
+    toggleMark(Tax::IBS, 2);
     EXPECT_EQ(bulk("b_SelecionarTodos_ICMS"), "Aguarde Selecioando registro IBS ...");
     EXPECT_EQ(marks(Tax::IBS), "1111");
     EXPECT_FALSE(form->Pn_StatusMensagem->isVisible());
     EXPECT_EQ(bulk("b_InverterSelecao_ICMS"),
               QStringLiteral("Aguarde Invertendo seleção de registro IBS..."));
     EXPECT_EQ(marks(Tax::IBS), "0000");
-    toggle(Tax::IBS, 0);
+    toggleMark(Tax::IBS, 0);
     EXPECT_EQ(bulk("b_InverterSelecao_ICMS"),
               QStringLiteral("Aguarde Invertendo seleção de registro IBS..."));
     EXPECT_EQ(marks(Tax::IBS), "0111");
@@ -121,8 +116,8 @@ TEST_F(Selection, CbsButtonsWorkOnTheCbsGrid) {
 
 TEST_F(Selection, SavingAnotherRuleWritesThePendingMarksAndClearsThem) {
     openScreen();
-    toggle(Tax::IBS, 0);              // rule 4
-    toggle(Tax::IBS, 3);              // rule 1
+    toggleMark(Tax::IBS, 0);          // rule 4
+    toggleMark(Tax::IBS, 3);          // rule 1
     grid(Tax::IBS)->setFocusedRow(2); // rule 2
     click("Btn_ModificaIBS");
     typeIntoCell(Tax::IBS, "ALIQUOTA_MUNICIPIO", "1");
@@ -142,7 +137,7 @@ TEST_F(Selection, InvertingTwiceLeavesOnePendingChangePerRow) {
     bulk("b_InverterSelecao_ICMS");
     EXPECT_EQ(marks(Tax::IBS), "0000");
     // The next apply (a deletion here) writes each row once, with its stamp.
-    toggle(Tax::IBS, 3);
+    toggleMark(Tax::IBS, 3);
     auto log = answerMessageBoxes({"Sim"});
     click("Btn_ExcluirIBS");
     EXPECT_EQ(count("vorna_fis.parametros_ibs"), 3);
@@ -191,7 +186,7 @@ TEST_F(Selection, EmptyGridOnlyFlashesTheWaitText) {
 
 TEST_F(Selection, MarksAreDroppedWhenTheTabIsEnteredAgain) {
     openScreen();
-    toggle(Tax::IBS, 1);
+    toggleMark(Tax::IBS, 1);
     clickTab(1);
     clickTab(0);
     EXPECT_EQ(marks(Tax::IBS), "0000");

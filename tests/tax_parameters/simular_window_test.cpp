@@ -6,7 +6,6 @@
 
 #include "platform/ui/grid_editor_button_edit.h"
 #include "search/pesquisa_global5.h"
-#include "search/search_dialogs.h"
 #include "session/helper_routines.h"
 #include "tax_parameters/config_date_edit.h"
 #include "tax_parameters/copy_lookup_list.h"
@@ -28,16 +27,11 @@ constexpr qint64 kCampinas = 3509502;
 constexpr qint64 kCnaeA = 4711302;
 constexpr qint64 kNcmA = 2011000;
 
-class SimularWindow : public ScreenTest {
+class SimularWindow : public ScreenWithSearchTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
-        search::createSearchDialogs(ui::ModuleApplication::instance().mainWindow());
+        ScreenWithSearchTest::SetUp();
         storeRules();
-    }
-    void TearDown() override {
-        ScreenTest::TearDown();
-        search::destroySearchDialogs();
     }
 
     static engine::Value d(int y, int m, int dd) { return day(QDate(y, m, dd)); }
@@ -76,19 +70,6 @@ protected:
         return w;
     }
 
-    // The search dialog, answered while open: the word is searched and the first row taken.
-    static std::shared_ptr<ModalWatch> answerSearch(const QString& word) {
-        return whenModal([word](QWidget* w) {
-            auto* edit = w->findChild<QLineEdit*>("Word_Search");
-            ASSERT_NE(edit, nullptr) << w->objectName().toStdString();
-            edit->selectAll();
-            QTest::keyClicks(edit, word);
-            QTest::keyClick(edit, Qt::Key_Return);
-            if (w->isVisible())
-                QTest::keyClick(w->findChild<QWidget*>("DBGrid1"), Qt::Key_Return);
-        });
-    }
-
     static void typeInto(ui::GridButtonEditEditor* edit, const QString& text) {
         edit->setFocus(Qt::TabFocusReason);
         edit->lineEdit()->selectAll();
@@ -98,19 +79,6 @@ protected:
     static void f3(ui::GridButtonEditEditor* edit) {
         edit->setFocus(Qt::TabFocusReason);
         QTest::keyClick(edit->lineEdit(), Qt::Key_F3);
-    }
-    static void pickEntry(tax::CopyLookupList* l, const engine::Value& key) {
-        const int entry = l->entryOfKey(key);
-        ASSERT_GE(entry, 0) << key.toText();
-        QTest::mouseClick(l, Qt::LeftButton);
-        QAbstractItemView* view = l->view();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 2000));
-        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
-        for (int i = view->currentIndex().row(); i < entry; ++i)
-            QTest::keyClick(view, Qt::Key_Down);
-        QTest::keyClick(view, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 2000));
-        QCoreApplication::processEvents();
     }
     static void typeDate(tax::ConfigDateEdit* edit, const QString& digits) {
         edit->setFocus(Qt::TabFocusReason);

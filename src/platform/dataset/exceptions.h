@@ -32,9 +32,9 @@ public:
 // since it was read. `change` names the pending change that failed (see Query).
 class RowNotFound : public DataSetError {
 public:
-    RowNotFound(std::uint64_t change, bool deletion)
+    RowNotFound(std::uint64_t failedChange, bool wasDeletion)
         : DataSetError("Update failed: the record was not found (changed by another user?)"),
-          change(change), deletion(deletion) {}
+          change(failedChange), deletion(wasDeletion) {}
     std::uint64_t change;
     bool deletion;
 };

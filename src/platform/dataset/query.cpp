@@ -395,7 +395,7 @@ bool Query::bookmarkValid(Bookmark b) const {
 void Query::gotoBookmark(Bookmark b) {
     checkActive();
     const int row =
-        bookmarkRow(d->rows, d->firstIdOfReading, b, [this](int row) { ensureFetched(row); });
+        bookmarkRow(d->rows, d->firstIdOfReading, b, [this](int r) { ensureFetched(r); });
     if (row < 0)
         throw DataSetError("Record not found");
     setCurrentRow(row);

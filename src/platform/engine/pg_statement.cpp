@@ -270,9 +270,9 @@ void PgStatement::execute() const {
     }
     if (failed(res)) {
         if (savepoint) {
-            PGresult* undo = PQexec(conn_, "ROLLBACK TO SAVEPOINT vorna_statement; "
-                                           "RELEASE SAVEPOINT vorna_statement");
-            PQclear(undo);
+            PGresult* rollback = PQexec(conn_, "ROLLBACK TO SAVEPOINT vorna_statement; "
+                                               "RELEASE SAVEPOINT vorna_statement");
+            PQclear(rollback);
         }
         try {
             throwPgError(conn_, res);

@@ -23,8 +23,8 @@ constexpr int kBusyTimeoutMs = 5000;
 
 } // namespace
 
-Program::Program(std::string text, Translation translation)
-    : oracleText(std::move(text)), translation(std::move(translation)),
+Program::Program(std::string text, Translation translated)
+    : oracleText(std::move(text)), translation(std::move(translated)),
       writesWhileReading(this->translation.kind == Translation::Kind::Sql &&
                          this->translation.sql.find("VORNA_NEXTVAL") != std::string::npos) {}
 

@@ -149,9 +149,9 @@ TEST_P(Dialect, DatesAreStoredInOneTextFormAndReadBackAsDates) {
 TEST_P(Dialect, SysdateIsTheServerClockShiftedByTheSetting) {
     const auto before = DateTime::nowLocal().secondsSinceEpoch();
     catalog::setSysdateOffset(*db, 3 * 3600);
-    const auto server = db->queryValue("SELECT SYSDATE \"Data\" FROM DUAL").toDateTime();
-    EXPECT_GE(server.secondsSinceEpoch(), before + 3 * 3600);
-    EXPECT_LE(server.secondsSinceEpoch(), before + 3 * 3600 + 2);
+    const auto shifted = db->queryValue("SELECT SYSDATE \"Data\" FROM DUAL").toDateTime();
+    EXPECT_GE(shifted.secondsSinceEpoch(), before + 3 * 3600);
+    EXPECT_LE(shifted.secondsSinceEpoch(), before + 3 * 3600 + 2);
 }
 
 TEST_P(Dialect, SchemaQualifiedNamesAliasesAndColumnNames) {
