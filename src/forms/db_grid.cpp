@@ -36,6 +36,9 @@ TDBGrid::~TDBGrid() = default;
 void TDBGrid::setDataSource(dataset::DataSource* source) {
     source_ = source;
     model_->setDataSource(source);
+    // A query destroyed under the grid leaves it empty.
+    if (dataset::Query* query = source ? source->dataSet() : nullptr)
+        connect(query, &QObject::destroyed, this, [this] { model_->setDataSource(nullptr); });
 }
 
 QModelIndex TDBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {

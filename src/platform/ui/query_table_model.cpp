@@ -185,33 +185,12 @@ void QueryTableModel::resolveFields() {
     }
 }
 
-// A query destroyed under the model leaves it empty at once (its data source forgets it too).
-void QueryTableModel::watchQuery() {
-    dataset::Query* q = query();
-    if (watched_ == q)
-        return;
-    if (watched_)
-        disconnect(watched_, &QObject::destroyed, this, nullptr);
-    watched_ = q;
-    if (!q)
-        return;
-    connect(q, &QObject::destroyed, this, [this] {
-        beginResetModel();
-        rowCount_ = 0;
-        if (everyField_)
-            columns_.clear();
-        fieldIndexes_.fill(-1);
-        endResetModel();
-    });
-}
-
 void QueryTableModel::onLayoutChanged() {
     if (isFrozen()) {
         layoutMissed_ = true;
         return;
     }
     queryRows(); // reading the rows may report them back here first: read before the reset
-    watchQuery();
     beginResetModel();
     rowCount_ = queryRows();
     resolveFields();

@@ -100,7 +100,6 @@ public:
 
 private:
     void resolveFields();
-    void watchQuery();
     void writeCheck(int row, int column, bool checked);
     void onRowChanged(int row);
     void onLayoutChanged();
@@ -108,7 +107,6 @@ private:
     int queryRows() const; // the rows the model shows of an active query
 
     QPointer<dataset::DataSource> source_;
-    QPointer<dataset::Query> watched_; // the query whose destruction empties the model
     QVector<Column> columns_;
     QVector<int> fieldIndexes_;
     StyleCallback style_;
