@@ -59,7 +59,7 @@ void QueryTableModel::setFetchOnDemand(bool onDemand) {
 
 bool QueryTableModel::canFetchMore(const QModelIndex& parent) const {
     const dataset::Query* q = query();
-    return !parent.isValid() && onDemand_ && !isFrozen() && q && q->isActive() &&
+    return !parent.isValid() && onDemand_ && !isFrozen() && !notifying_ && q && q->isActive() &&
            !q->controlsDisabled() && q->canFetchMore();
 }
 
@@ -87,9 +87,11 @@ void QueryTableModel::onRowsFetched(int first, int last) {
         onLayoutChanged();
         return;
     }
+    notifying_ = true; // no rows fetched by those told of these, until all have been told
     beginInsertRows({}, first, last);
     rowCount_ = last + 1;
     endInsertRows();
+    notifying_ = false;
 }
 
 void QueryTableModel::setColumns(const QVector<Column>& columns) {
@@ -191,10 +193,12 @@ void QueryTableModel::onLayoutChanged() {
         return;
     }
     queryRows(); // reading the rows may report them back here first: read before the reset
+    notifying_ = true;
     beginResetModel();
     rowCount_ = queryRows();
     resolveFields();
     endResetModel();
+    notifying_ = false;
 }
 
 void QueryTableModel::onRowChanged(int row) {

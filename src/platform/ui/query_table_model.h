@@ -117,6 +117,8 @@ private:
     int rowCount_ = 0;
     bool onDemand_ = false;
     bool everyField_ = false;
+    // A reset or an insert is being reported: more rows then would be a change nested in it.
+    bool notifying_ = false;
 };
 
 } // namespace vorna::ui
