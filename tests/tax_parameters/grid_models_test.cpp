@@ -26,8 +26,8 @@ namespace {
 using tax::Tax;
 
 constexpr int kRules = 2500; // more than two of the query's batches
-const QString kRuleList = QStringLiteral(
-    "select id_parametros_ibs, uf_destino from vorna_fis.parametros_ibs order by 1");
+const QString kRuleList =
+    QStringLiteral("select id_parametros_ibs, uf_destino from vorna_fis.parametros_ibs order by 1");
 
 class GridModels : public ScreenTest {
 protected:
