@@ -6,6 +6,7 @@
 #include "platform/dataset/query.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/module_application.h"
+#include "platform/ui/query_table_model.h"
 #include "platform/ui/width_scale.h"
 #include "session/database_alias.h"
 #include "session/date_format.h"
@@ -61,18 +62,20 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     cxGrid1 = new QTableView(clientArea());
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1DBTableView1 = new InconsistencyGridModel(Q_Inconsistencia, cxGrid1);
+    const QVector<ui::QueryModelColumn> columns = inconsistencyColumns();
+    cxGrid1DBTableView1 = new ui::QueryTableModel(cxGrid1);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setColumns(columns);
+    cxGrid1DBTableView1->setFetchOnDemand(true); // rows read as the grid scrolls
+    cxGrid1DBTableView1->setDataSource(DS_Inconsistencia);
     cxGrid1->setModel(cxGrid1DBTableView1);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxGrid1->verticalHeader()->hide();
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
-    const auto& columns = inconsistencyColumns();
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
-        if (columns[static_cast<size_t>(i)].width > 0)
-            cxGrid1->setColumnWidth(
-                i, ui::scaledWidth(columns[static_cast<size_t>(i)].width, cxGrid1->font()));
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].width > 0)
+            cxGrid1->setColumnWidth(i, ui::scaledWidth(columns[i].width, cxGrid1->font()));
     clientLayout()->addWidget(cxGrid1, 1);
 
     footerTotal = new QLabel(clientArea());

@@ -15,9 +15,11 @@ class DataSource;
 class Query;
 } // namespace vorna::dataset
 
-namespace vorna::errors {
+namespace vorna::ui {
+class QueryTableModel;
+} // namespace vorna::ui
 
-class InconsistencyGridModel;
+namespace vorna::errors {
 
 class TF_ProcessarContabilizacaoInconsistencia : public forms::TF_Single_Form5 {
     Q_OBJECT
@@ -30,7 +32,7 @@ public:
     QToolButton* B_Imprime;
     report::BandedReport Relatorio; // fed by Q_Inconsistencia (the pipeline Q_Relatorio)
     QTableView* cxGrid1;
-    InconsistencyGridModel* cxGrid1DBTableView1;
+    ui::QueryTableModel* cxGrid1DBTableView1;
     QLabel* footerTotal; // "Total:" and the row count, under the company column
     QString sEmpresaContabil;
     QString sPeriodoContabil;

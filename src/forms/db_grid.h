@@ -1,5 +1,5 @@
-// A plain data grid over a query: one column per field, the selected column stepped by Enter,
-// and a title-click signal for sorting screens.
+// A plain data grid over a query: one column per field, rows read as the grid scrolls, the
+// selected column stepped by Enter, and a title-click signal for sorting screens.
 #pragma once
 
 #include <QString>
@@ -9,6 +9,10 @@ namespace vorna::dataset {
 class DataSource;
 class Query;
 } // namespace vorna::dataset
+
+namespace vorna::ui {
+class QueryTableModel;
+} // namespace vorna::ui
 
 namespace vorna::forms {
 
@@ -44,10 +48,13 @@ public:
 signals:
     void titleClick(const vorna::forms::TColumn& column);
 
+protected:
+    // Ctrl+End reaches the query's last row, read or not.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
 private:
-    class Model;
     dataset::DataSource* source_ = nullptr;
-    Model* model_;
+    ui::QueryTableModel* model_;
     int selected_ = 0;
 };
 

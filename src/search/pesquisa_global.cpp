@@ -8,7 +8,6 @@
 #include "platform/ui/wait_cursor.h"
 #include "search/ordena_grid_text.h"
 #include "search/search_grid.h"
-#include "search/search_grid_model.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -175,7 +174,7 @@ engine::Value TF_PesquisaGlobal::GetResults(int index) const {
 
 void TF_PesquisaGlobal::OrdenaGrid(SearchGrid* grid, int column) {
     dataset::Query* query = grid ? grid->query() : nullptr;
-    const int field = grid ? grid->gridModel()->fieldIndex(column) : -1;
+    const int field = grid ? grid->fieldIndex(column) : -1;
     if (!query || field < 0)
         return;
     OrdenaGrid(*query, query->field(field).fieldName(), grid->window());

@@ -5,9 +5,9 @@
 #include "platform/dataset/query.h"
 #include "platform/dataset/update_sql.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/query_table_model.h"
 #include "platform/ui/width_scale.h"
 #include "search/search_grid.h"
-#include "search/search_grid_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,7 +93,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     layout_->addWidget(pnlMultiplasSelecao_);
     pnlMultiplasSelecao_->hide();
 
-    SearchGridModel* model = grid_->gridModel();
+    QAbstractItemModel* model = grid_->gridModel();
     // The table view and its two fixed columns, findable by name; a column's object carries its
     // position in the property "column".
     model->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
@@ -103,12 +103,12 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
         named->setObjectName(QString::fromLatin1(name));
         named->setProperty("column", column);
     }
-    model->setBoundColumns(QVector<QString>(kActiveColumn + 1));
-    model->setCheckColumn(kSelectionColumn);
-    model->setRowTextColor([this](int row) -> QColor {
+    grid_->setBoundColumns(QVector<QString>(kActiveColumn + 1));
+    grid_->setCheckColumn(kSelectionColumn);
+    grid_->setRowTextColor([this](int row) -> QColor {
         if (!activeFilterShown())
             return QColor(Qt::black);
-        const int flag = grid_->gridModel()->fieldIndex(kActiveColumn);
+        const int flag = grid_->fieldIndex(kActiveColumn);
         const bool active = flag >= 0 && query_->valueAt(row, flag).toText() == "1";
         return active ? QColor(Qt::black) : QColor(Qt::red);
     });
@@ -122,7 +122,7 @@ bool TF_PesquisaGlobal5Report::activeFilterShown() const {
 }
 
 int TF_PesquisaGlobal5Report::selectionField() const {
-    return grid_->gridModel()->fieldIndex(kSelectionColumn);
+    return grid_->fieldIndex(kSelectionColumn);
 }
 
 QStringList TF_PesquisaGlobal5Report::statementForSearch() {
@@ -207,20 +207,19 @@ void TF_PesquisaGlobal5Report::applySelectionTool(SelectionTool tool) {
 void TF_PesquisaGlobal5Report::prepareUse() {
     TParametrosPesquisa& p = parametrosPesquisa;
     const bool multi = p.utilizaMultiplasSelecao;
-    SearchGridModel* model = grid_->gridModel();
 
     pnlMultiplasSelecao_->setVisible(multi);
     columnShown_.fill(false);
     columnShown_[kSelectionColumn] = multi;
     for (int column = 0; column < kActiveColumn; ++column)
-        model->bindColumn(column, QString());
+        grid_->bindColumn(column, QString());
 
     if (p.nomeCampoAtivo.isEmpty() && p.Sql.toUpper().contains(u"ATIVO"))
         p.nomeCampoAtivo = QStringLiteral("ATIVO");
     const bool withActiveFlag = !p.nomeCampoAtivo.isEmpty();
     pnlAtivo_->setVisible(withActiveFlag);
     if (withActiveFlag) {
-        model->bindColumn(kActiveColumn, p.nomeCampoAtivo);
+        grid_->bindColumn(kActiveColumn, p.nomeCampoAtivo);
         chkAtivos_->setVisible(!p.EscondeCheckAtivoInativo);
         chkInativos_->setVisible(!p.EscondeCheckAtivoInativo);
     }
@@ -246,7 +245,7 @@ void TF_PesquisaGlobal5Report::prepareUse() {
         if (column > kActiveColumn)
             throw dataset::DataSetError("List index out of bounds (" + std::to_string(column) +
                                         ")");
-        model->bindColumn(column, names[i]);
+        grid_->bindColumn(column, names[i]);
     }
     if (activeEntry >= 0)
         comboBox1_->removeItem(activeEntry);
@@ -255,7 +254,7 @@ void TF_PesquisaGlobal5Report::prepareUse() {
         columnShown_[column] = multi ? column <= n - 1 : column <= n;
     applyColumnVisibility();
     if (multi)
-        model->setHeaderCaption(kSelectionColumn, QString(""));
+        grid_->setHeaderCaption(kSelectionColumn, QString(""));
 
     QHeaderView* header = grid_->horizontalHeader();
     if (n > 3) {

@@ -3,9 +3,9 @@
 #include "platform/dataset/exceptions.h"
 #include "platform/dataset/guards.h"
 #include "platform/dataset/query.h"
+#include "platform/ui/query_table_model.h"
 #include "platform/ui/wait_cursor.h"
 #include "search/search_grid.h"
-#include "search/search_grid_model.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -171,7 +171,7 @@ void WordSearchDialog::searchThenFocusGrid() {
 }
 
 void WordSearchDialog::sortByColumn(int column) {
-    const int field = grid_->gridModel()->fieldIndex(column);
+    const int field = grid_->fieldIndex(column);
     if (field < 0)
         return;
     ui::WaitCursor wait;
@@ -183,7 +183,7 @@ void WordSearchDialog::sortByColumn(int column) {
 void WordSearchDialog::applyColumnVisibility() {
     const int columns = grid_->gridModel()->columnCount();
     for (int column = 0; column < columns; ++column) {
-        const int field = grid_->gridModel()->fieldIndex(column);
+        const int field = grid_->fieldIndex(column);
         const bool rowId = field >= 0 && asciiUpper(query_->field(field).fieldName()) == u"ROWID";
         grid_->setColumnHidden(column, variant_.rowIdHidden && rowId);
     }

@@ -4,7 +4,6 @@
 #include "platform/engine/catalog.h"
 #include "search/search_dialog_base.h"
 #include "search/search_grid.h"
-#include "search/search_grid_model.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -104,7 +103,7 @@ void clickCell(search::SearchGrid* grid, int row, int column) {
 
 void doubleClickRow(search::SearchGrid* grid, int row) {
     int column = 0; // a data cell: a click on the check box would toggle it
-    while (grid->isColumnHidden(column) || column == grid->gridModel()->checkColumn())
+    while (grid->isColumnHidden(column) || column == grid->checkColumn())
         ++column;
     const QRect cell = grid->visualRect(grid->model()->index(row, column));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());

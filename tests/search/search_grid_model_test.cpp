@@ -2,8 +2,8 @@
 #include "search_fixture.h"
 
 #include "platform/dataset/query.h"
+#include "platform/ui/query_table_model.h"
 #include "search/search_grid.h"
-#include "search/search_grid_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -16,7 +16,7 @@ TEST_F(SearchFixture, GridModelFollowsItsQuery) {
     dataset::Query query;
     query.setDatabaseName("Data_Base");
     search::SearchGrid grid(&query);
-    search::SearchGridModel* model = grid.gridModel();
+    ui::QueryTableModel* model = grid.gridModel();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     EXPECT_EQ(model->rowCount(), 0);
@@ -42,18 +42,18 @@ TEST_F(SearchFixture, GridModelBoundColumnsAndCheckColumn) {
     query.setDatabaseName("Data_Base");
     query.setCachedUpdates(true);
     search::SearchGrid grid(&query);
-    search::SearchGridModel* model = grid.gridModel();
+    ui::QueryTableModel* model = grid.gridModel();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model->setBoundColumns(QVector<QString>(3));
-    model->setCheckColumn(0);
-    model->bindColumn(0, "SEL");
-    model->bindColumn(2, "DESCRICAO");
-    model->setRowTextColor([](int row) { return row == 1 ? QColor(Qt::red) : QColor(); });
+    grid.setBoundColumns(QVector<QString>(3));
+    grid.setCheckColumn(0);
+    grid.bindColumn(0, "SEL");
+    grid.bindColumn(2, "DESCRICAO");
+    grid.setRowTextColor([](int row) { return row == 1 ? QColor(Qt::red) : QColor(); });
 
     query.setSql(QStringList{"select 0 SEL, DESCRICAO from CIDADE order by ID_CIDADE"});
     query.open();
     EXPECT_EQ(model->columnCount(), 3);
-    EXPECT_EQ(model->fieldIndex(1), -1);
+    EXPECT_EQ(grid.fieldIndex(1), -1);
     EXPECT_FALSE(model->index(0, 1).data().isValid());
     EXPECT_EQ(model->index(0, 2).data().toString(), "São Paulo");
     EXPECT_EQ(model->index(1, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
@@ -61,9 +61,9 @@ TEST_F(SearchFixture, GridModelBoundColumnsAndCheckColumn) {
     EXPECT_EQ(model->index(3, 0).data(Qt::CheckStateRole), Qt::Unchecked);
 
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
-    model->toggleCheck(3);
+    grid.toggleCheck(3);
     EXPECT_EQ(model->index(3, 0).data(Qt::CheckStateRole), Qt::Checked);
     EXPECT_GE(changed.count(), 1);
-    model->toggleCheck(3);
+    grid.toggleCheck(3);
     EXPECT_EQ(model->index(3, 0).data(Qt::CheckStateRole), Qt::Unchecked);
 }

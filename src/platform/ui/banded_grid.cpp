@@ -283,7 +283,7 @@ int BandedGrid::focusedRow() const {
 
 void BandedGrid::setFocusedRow(int row) {
     while (row >= d->model->rowCount() && d->model->canFetchMore({}))
-        d->model->fetchMore({}); // a row further down than the grid has read
+        query()->fetchMore(); // a row further down than the grid has read (raises on failure)
     if (row < 0 || row >= d->model->rowCount())
         return;
     int column = d->focusedColumn;

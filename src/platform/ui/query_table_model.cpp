@@ -3,6 +3,7 @@
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/query.h"
 #include "platform/ui/grid_editor_lookup_source.h"
+#include "platform/ui/module_application.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -58,13 +59,15 @@ void QueryTableModel::setFetchOnDemand(bool onDemand) {
 
 bool QueryTableModel::canFetchMore(const QModelIndex& parent) const {
     const dataset::Query* q = query();
-    return !parent.isValid() && onDemand_ && !isFrozen() && q && q->isActive() &&
+    return !parent.isValid() && onDemand_ && !isFrozen() && !notifying_ && q && q->isActive() &&
            !q->controlsDisabled() && q->canFetchMore();
 }
 
+// Views ask for more rows from their event handlers (a scroll, a resize): a failed read goes to
+// the module's error handler and ends the reading there.
 void QueryTableModel::fetchMore(const QModelIndex& parent) {
     if (canFetchMore(parent))
-        query()->fetchMore(); // reported back through rowsFetched
+        guarded([this] { query()->fetchMore(); }); // reported back through rowsFetched
 }
 
 void QueryTableModel::fetchAll() {
@@ -84,13 +87,16 @@ void QueryTableModel::onRowsFetched(int first, int last) {
         onLayoutChanged();
         return;
     }
+    notifying_ = true; // no rows fetched by those told of these, until all have been told
     beginInsertRows({}, first, last);
     rowCount_ = last + 1;
     endInsertRows();
+    notifying_ = false;
 }
 
 void QueryTableModel::setColumns(const QVector<Column>& columns) {
     beginResetModel();
+    everyField_ = false;
     columns_ = columns;
     resolveFields();
     endResetModel();
@@ -102,6 +108,24 @@ void QueryTableModel::appendColumn(const Column& column) {
     columns_.append(column);
     resolveFields();
     endInsertColumns();
+}
+
+void QueryTableModel::setColumn(int index, const Column& column) {
+    if (index < 0 || index >= columns_.size())
+        return;
+    columns_[index] = column;
+    resolveFields();
+    emit headerDataChanged(Qt::Horizontal, index, index);
+    if (rowCount_ > 0)
+        emit dataChanged(this->index(0, index), this->index(rowCount_ - 1, index));
+}
+
+void QueryTableModel::setEveryField() {
+    beginResetModel();
+    everyField_ = true;
+    columns_.clear();
+    resolveFields();
+    endResetModel();
 }
 
 int QueryTableModel::fieldIndexOf(int column) const {
@@ -144,11 +168,23 @@ void QueryTableModel::thaw() {
 }
 
 void QueryTableModel::resolveFields() {
-    fieldIndexes_.resize(columns_.size());
     const dataset::Query* q = query();
     const bool active = q && q->isActive();
-    for (int i = 0; i < columns_.size(); ++i)
-        fieldIndexes_[i] = active ? q->fieldIndex(columns_[i].fieldName) : -1;
+    if (everyField_) {
+        columns_.clear();
+        const QStringList names = active ? q->fieldNames() : QStringList();
+        for (const QString& name : names) {
+            Column column;
+            column.fieldName = name;
+            column.captionFromField = true;
+            columns_.append(column);
+        }
+    }
+    fieldIndexes_.resize(columns_.size());
+    for (int i = 0; i < columns_.size(); ++i) {
+        const QString& name = columns_[i].fieldName;
+        fieldIndexes_[i] = active && !name.isEmpty() ? q->fieldIndex(name) : -1;
+    }
 }
 
 void QueryTableModel::onLayoutChanged() {
@@ -157,10 +193,12 @@ void QueryTableModel::onLayoutChanged() {
         return;
     }
     queryRows(); // reading the rows may report them back here first: read before the reset
+    notifying_ = true;
     beginResetModel();
     rowCount_ = queryRows();
     resolveFields();
     endResetModel();
+    notifying_ = false;
 }
 
 void QueryTableModel::onRowChanged(int row) {
@@ -204,8 +242,9 @@ QString QueryTableModel::displayTextAt(int row, int column) const {
         row >= q->fetchedCount())
         return {};
     const Column& c = columns_[column];
-    QString text = c.lookup ? c.lookup->displayTextOfKey(q->valueAt(row, field))
-                            : q->displayTextAt(row, field);
+    QString text = c.format   ? c.format(q->valueAt(row, field))
+                   : c.lookup ? c.lookup->displayTextOfKey(q->valueAt(row, field))
+                              : q->displayTextAt(row, field);
     return c.upperCase ? std::move(text).toUpper() : text;
 }
 
@@ -215,14 +254,18 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
     const Column& c = columns_[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-        // A check box column paints its box, not the text.
-        return c.checkBox ? QVariant() : QVariant(displayTextAt(index.row(), index.column()));
+        // A check box column paints its box, not the text; an unbound column shows nothing.
+        if (c.checkBox || fieldIndexOf(index.column()) < 0)
+            return {};
+        return displayTextAt(index.row(), index.column());
     case Qt::EditRole:
         return toVariant(valueAt(index.row(), index.column()));
     case ValueRole:
         return QVariant::fromValue(valueAt(index.row(), index.column()));
+    case Qt::TextAlignmentRole:
+        return c.alignment ? QVariant(int(c.alignment)) : QVariant();
     case Qt::CheckStateRole:
-        if (!c.checkBox)
+        if (!c.checkBox || fieldIndexOf(index.column()) < 0) // an unbound column shows no box
             return {};
         return displayTextAt(index.row(), index.column()) == c.checkedValue ? Qt::Checked
                                                                             : Qt::Unchecked;
@@ -250,9 +293,16 @@ QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
 QVariant QueryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole)
-        return columns_[section].caption;
-    return {};
+    const Column& c = columns_[section];
+    if (role == Qt::TextAlignmentRole)
+        return c.captionAlignment ? QVariant(int(c.captionAlignment)) : QVariant();
+    if (role != Qt::DisplayRole)
+        return {};
+    if (!c.captionFromField)
+        return c.caption;
+    const int field = fieldIndexOf(section);
+    dataset::Query* q = query();
+    return field >= 0 && q ? q->field(field).fieldName() : c.fieldName;
 }
 
 Qt::ItemFlags QueryTableModel::flags(const QModelIndex& index) const {
@@ -272,9 +322,7 @@ bool QueryTableModel::setData(const QModelIndex& index, const QVariant& value, i
     if (!c.editable)
         return false;
     if (role == Qt::CheckStateRole && c.checkBox) {
-        const bool checked = value.toInt() == Qt::Checked;
-        writeValue(index.row(), index.column(),
-                   engine::Value((checked ? c.checkedValue : c.uncheckedValue).toStdString()));
+        writeCheck(index.row(), index.column(), value.toInt() == Qt::Checked);
         return true;
     }
     if (role != Qt::EditRole)
@@ -296,6 +344,19 @@ void QueryTableModel::writeValue(int row, int column, const engine::Value& value
     q->field(field).setValue(value);
     // The query reports the change too; this keeps the cell right if it reports only the state.
     onRowChanged(q->currentRow());
+}
+
+void QueryTableModel::writeCheck(int row, int column, bool checked) {
+    const Column& c = columns_[column];
+    writeValue(row, column,
+               engine::Value((checked ? c.checkedValue : c.uncheckedValue).toStdString()));
+}
+
+void QueryTableModel::toggleCheck(const QModelIndex& index) {
+    if (!index.isValid() || index.row() >= rowCount_ || index.column() >= columns_.size() ||
+        !columns_[index.column()].checkBox)
+        return;
+    writeCheck(index.row(), index.column(), data(index, Qt::CheckStateRole).toInt() != Qt::Checked);
 }
 
 QVariant QueryTableModel::toVariant(const engine::Value& value) {

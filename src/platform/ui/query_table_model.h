@@ -1,5 +1,6 @@
-// A table model over a query reached through a data source: one model column per declared
-// column (not every field of the query), values read in place from the query's rows.
+// The table model of every grid over a query reached through a data source: one model column
+// per declared column (QueryModelColumn), or one per field of the query; values read in place
+// from the query's rows; rows read as the view needs them when fetching on demand.
 //
 // The model never catches: a failed write raises to the caller (the grid's editors run it in the
 // module application's guard). It shows no messages.
@@ -8,6 +9,7 @@
 #include "platform/dataset/data_source.h"
 #include "platform/engine/value.h"
 #include "platform/ui/banded_grid_column.h"
+#include "platform/ui/query_model_column.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -33,17 +35,7 @@ public:
         ValueRole = Qt::UserRole + 1,
     };
 
-    struct Column {
-        QString fieldName;
-        QString caption;
-        bool editable = false;
-        bool checkBox = false;
-        QString checkedValue = QStringLiteral("1");
-        QString uncheckedValue = QStringLiteral("0");
-        // Shows a lookup's display text for the field's key (shared with the column's editor).
-        std::shared_ptr<GridLookupSource> lookup;
-        bool upperCase = false; // displayed text in upper case
-    };
+    using Column = QueryModelColumn;
 
     explicit QueryTableModel(QObject* parent = nullptr);
     ~QueryTableModel() override;
@@ -55,7 +47,13 @@ public:
 
     void setColumns(const QVector<Column>& columns);
     void appendColumn(const Column& column);
+    // Replaces the settings of one column (its field, title, check box...).
+    void setColumn(int index, const Column& column);
     const Column& column(int index) const { return columns_[index]; }
+    // One column per field of the query, titled with the field's name, following the fields of
+    // each opening; setColumns ends it.
+    void setEveryField();
+    bool showsEveryField() const { return everyField_; }
     int fieldIndexOf(int column) const; // field of the query, -1 when unknown
     void setColumnEditable(int column, bool editable);
 
@@ -93,12 +91,16 @@ public:
     engine::Value valueAt(int row, int column) const;
     QString displayTextAt(int row, int column) const;
     void writeValue(int row, int column, const engine::Value& value); // raises on failure
+    // Ticks or clears the check box of a cell whether the column is editable or not (for views
+    // that toggle it themselves); the row enters editing. Raises on failure.
+    void toggleCheck(const QModelIndex& index);
 
     static QVariant toVariant(const engine::Value& value);
     static engine::Value fromVariant(const QVariant& value);
 
 private:
     void resolveFields();
+    void writeCheck(int row, int column, bool checked);
     void onRowChanged(int row);
     void onLayoutChanged();
     void onRowsFetched(int first, int last);
@@ -114,6 +116,9 @@ private:
     bool dataMissed_ = false;   // values changed while frozen
     int rowCount_ = 0;
     bool onDemand_ = false;
+    bool everyField_ = false;
+    // A reset or an insert is being reported: more rows then would be a change nested in it.
+    bool notifying_ = false;
 };
 
 } // namespace vorna::ui
