@@ -137,7 +137,8 @@ TEST_F(VornaHostProcess, MissingModuleIsExplained) {
     const Result result =
         run({"--db", folder.filePath("v.db"), "--module", folder.filePath("nao-existe.so")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains("Module library not found")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("Biblioteca do módulo não encontrada"))
+        << result.err.toStdString();
 }
 
 TEST_F(VornaHostProcess, NoDisplayIsExplainedBeforeQtAborts) {
