@@ -27,8 +27,8 @@ std::unique_ptr<engine::Connection> openDatabase(const std::string& path,
         if (::access(folder.c_str(), W_OK) == 0 && ::access(path.c_str(), W_OK) == 0)
             throw;
         readOnlyReason = ::access(path.c_str(), W_OK) != 0
-                             ? "the file " + path + " cannot be written"
-                             : "its folder " + folder.string() + " cannot be written";
+                             ? "o arquivo " + path + " não pode ser gravado"
+                             : "sua pasta " + folder.string() + " não pode ser gravada";
         return engine::Connection::openReadOnly(path);
     }
 }
@@ -36,13 +36,13 @@ std::unique_ptr<engine::Connection> openDatabase(const std::string& path,
 int run(const tools::SqlOptions& options) {
     const bool server = engine::Connection::isServerUri(options.database);
     if (server && engine::Connection::serverUriHasPassword(options.database)) {
-        std::cerr << "vorna-sql: the password does not go on the command line: put it in "
-                     "~/.pgpass or PGPASSWORD\n";
+        std::cerr << "vorna-sql: a senha não vai na linha de comando: ponha-a em ~/.pgpass "
+                     "(modo 0600) ou na variável PGPASSWORD\n";
         return 1;
     }
     std::error_code ignored;
     if (!server && !std::filesystem::is_regular_file(options.database, ignored)) {
-        std::cerr << "vorna-sql: database not found: " << options.database << '\n';
+        std::cerr << "vorna-sql: banco de dados não encontrado: " << options.database << '\n';
         return 1;
     }
     const std::string text = options.statementFile
@@ -81,7 +81,7 @@ int run(const tools::SqlOptions& options) {
         if (readOnlyReason.empty())
             throw;
         throw engine::Error(std::string(error.what()) + "\n(vorna-sql: " + options.database +
-                            " was opened only for reading: " + readOnlyReason + ")");
+                            " foi aberto só para leitura: " + readOnlyReason + ")");
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 // resolutions, each one statement calling the routine through the engine, against the same
 // look-ups (the routine's body as the server runs it, prepared once) sent with plain libpq, one
 // statement each, in the same run. The rules keep the uniqueness the conflict check guarantees.
+#include "bench_server.h"
+
 #include "db/rule_resolver_routines.h"
 #include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
@@ -11,9 +13,6 @@
 #include <libpq-fe.h>
 
 #include <array>
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,6 +21,7 @@
 namespace {
 
 using namespace vorna::engine;
+using vorna::bench::rawExec;
 
 constexpr int kRules = 100000;
 constexpr int kResolutions = 10000;
@@ -58,24 +58,6 @@ INSERT INTO vorna_fis.parametros_ibs (id_parametros_ibs, nivel, data_inicial_vig
 VALUES (99999, 6, DATE '2026-01-01', NULL), (100000, 6, DATE '2025-01-01', DATE '2025-12-31');
 )";
 
-std::string serverUri() {
-    if (const char* uri = std::getenv("VORNA_BENCH_PG_URI"); uri && *uri)
-        return uri;
-    std::ifstream in(std::string(VORNA_PG_TEST_DIR_DEFAULT) + "/conninfo");
-    std::string uri;
-    std::getline(in, uri);
-    return uri;
-}
-
-void rawExec(PGconn* c, const std::string& sql) {
-    PGresult* r = PQexec(c, sql.c_str());
-    if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
-        std::cerr << PQerrorMessage(c);
-        std::exit(1);
-    }
-    PQclear(r);
-}
-
 struct Resolver {
     std::unique_ptr<Connection> engine;
     PGconn* raw = nullptr;
@@ -84,16 +66,8 @@ struct Resolver {
 
 Resolver& resolver() {
     static Resolver s = [] {
-        Resolver s;
-        const std::string uri = serverUri();
-        if (uri.empty()) {
-            std::cerr << "no server: set VORNA_BENCH_PG_URI or start the test cluster\n";
-            std::exit(1);
-        }
-        s.engine = Connection::openServer(uri);
-        catalog::install(*s.engine);
-        s.raw = PQconnectdb(uri.c_str());
-        rawExec(s.raw, "SET search_path = public, vorna_engine, pg_catalog");
+        vorna::bench::ServerSessions sessions = vorna::bench::openServerSessions();
+        Resolver s{std::move(sessions.engine), sessions.raw, {}};
         s.engine->execute("DROP TABLE IF EXISTS VORNA_FIS.PARAMETROS_IBS");
         s.engine->execute(
             "CREATE TABLE VORNA_FIS.PARAMETROS_IBS (ID_PARAMETROS_IBS NUMBER NOT NULL PRIMARY "

@@ -1,14 +1,12 @@
 // The server engine against plain libpq, same statements, same server, same run: the listing
 // of 100,000 rules and the one-row statement of a save. The ratios are the engine's cost.
-#include "platform/engine/catalog.h"
+#include "bench_server.h"
+
 #include "platform/engine/connection.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include <memory>
 
 namespace {
@@ -24,15 +22,6 @@ constexpr const char* kListingSql =
     "SELECT ID, UF, NIVEL, ALIQUOTA, DATA_INI, NOME FROM VORNA_FIS.BENCH_REGRA ORDER BY ID";
 constexpr const char* kOneRowSql = "SELECT NOME, ALIQUOTA FROM VORNA_FIS.BENCH_REGRA WHERE ID = $1";
 
-std::string serverUri() {
-    if (const char* uri = std::getenv("VORNA_BENCH_PG_URI"); uri && *uri)
-        return uri;
-    std::ifstream in(std::string(VORNA_PG_TEST_DIR_DEFAULT) + "/conninfo");
-    std::string uri;
-    std::getline(in, uri);
-    return uri;
-}
-
 struct Server {
     std::unique_ptr<Connection> engine;
     PGconn* raw = nullptr;
@@ -40,14 +29,8 @@ struct Server {
 
 Server& server() {
     static Server s = [] {
-        Server s;
-        const std::string uri = serverUri();
-        if (uri.empty()) {
-            std::cerr << "no server: set VORNA_BENCH_PG_URI or start the test cluster\n";
-            std::exit(1);
-        }
-        s.engine = Connection::openServer(uri);
-        catalog::install(*s.engine);
+        vorna::bench::ServerSessions sessions = vorna::bench::openServerSessions();
+        Server s{std::move(sessions.engine), sessions.raw};
         s.engine->execute("DROP TABLE IF EXISTS VORNA_FIS.BENCH_REGRA");
         s.engine->execute("CREATE TABLE VORNA_FIS.BENCH_REGRA (ID NUMBER(10) PRIMARY KEY, "
                           "UF VARCHAR2(2), NIVEL NUMBER(2), ALIQUOTA NUMBER(15,4), DATA_INI DATE, "
@@ -57,7 +40,6 @@ Server& server() {
                           "'Regra ' || G FROM GENERATE_SERIES(1, " +
                           std::to_string(kRules) + ") G");
         s.engine->execute("ANALYZE VORNA_FIS.BENCH_REGRA");
-        s.raw = PQconnectdb(uri.c_str());
         return s;
     }();
     return s;

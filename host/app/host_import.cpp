@@ -9,30 +9,61 @@
 
 namespace vorna::host {
 
-int runImport(const HostOptions& options, const std::string& databasePath, const std::string& user,
-              const HostSettings& settings, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The database file, opened only to read it; nullptr (and the reason on `err`) when there is
+// none or it is no host database.
+std::unique_ptr<engine::Connection> openFile(const std::string& databasePath, std::ostream& err) {
     std::error_code ignored;
     if (!std::filesystem::exists(databasePath, ignored)) {
         err << "vorna-host: o banco de dados " << databasePath
             << " não existe; crie-o com vorna-host --init antes de importar tabelas.\n";
-        return 1;
+        return nullptr;
     }
+    std::unique_ptr<engine::Connection> connection;
+    try {
+        connection = engine::Connection::openReadOnly(databasePath);
+    } catch (const engine::Error&) {
+        // Not a database file at all; told below like any other foreign file.
+    }
+    if (!std::filesystem::is_regular_file(databasePath, ignored) || !connection ||
+        !hostdb::isCreated(*connection)) {
+        err << "vorna-host: " << databasePath << " não é um banco de dados do host.\n";
+        return nullptr;
+    }
+    return connection;
+}
+
+// The server database; nullptr (and the reason on `err`) when it holds no host database. Its
+// address is not repeated: the password never goes in it, but the rest is the user's business.
+std::unique_ptr<engine::Connection> openServer(const std::string& uri, std::ostream& err) {
+    auto connection = engine::Connection::openServer(uri);
+    if (!hostdb::isCreated(*connection)) {
+        err << "vorna-host: o banco de dados do servidor não é um banco de dados do host; crie-o "
+               "com vorna-host --init antes de importar tabelas.\n";
+        return nullptr;
+    }
+    return connection;
+}
+
+} // namespace
+
+int runImport(const HostOptions& options, const std::string& databasePath, const std::string& user,
+              const HostSettings& settings, std::ostream& out, std::ostream& err) {
+    const bool server = engine::Connection::isServerUri(databasePath);
     try {
         // A dry run only reads; a real run works in the host's own session.
-        std::unique_ptr<engine::Connection> connection;
-        try {
-            connection = engine::Connection::openReadOnly(databasePath);
-        } catch (const engine::Error&) {
-            // Not a database file at all; told below like any other foreign file.
-        }
-        if (!std::filesystem::is_regular_file(databasePath, ignored) || !connection ||
-            !hostdb::isCreated(*connection)) {
-            err << "vorna-host: " << databasePath << " não é um banco de dados do host.\n";
+        std::unique_ptr<engine::Connection> connection =
+            server ? openServer(databasePath, err) : openFile(databasePath, err);
+        if (!connection)
             return 1;
-        }
         connection->setUser(user);
-        if (!options.dryRun)
-            connection = openHostSession(databasePath, user, settings);
+        if (!options.dryRun) {
+            if (server)
+                prepareHostSession(*connection, databasePath, user, settings);
+            else
+                connection = openHostSession(databasePath, user, settings);
+        }
         hostdb::ImportOptions importOptions;
         importOptions.dryRun = options.dryRun;
         const hostdb::ImportResult result =

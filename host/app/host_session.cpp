@@ -22,14 +22,17 @@ std::unique_ptr<engine::Connection> openHostSession(const std::string& database,
 void prepareHostSession(engine::Connection& connection, const std::string& databasePath,
                         const std::string& user, const HostSettings& settings) {
     if (!hostdb::isCreated(connection))
-        throw std::runtime_error(databasePath + " não é um banco de dados do host");
+        throw std::runtime_error((engine::Connection::isServerUri(databasePath)
+                                      ? "o banco de dados do servidor"
+                                      : databasePath) +
+                                 std::string(" não é um banco de dados do host"));
     connection.setUser(user);
     try {
         // Quoted, so that it keeps its case; it holds only letters, digits and _ (checked when
         // the settings were read), so the quotes cannot be broken out of.
         connection.execute("SET ROLE VORNA_USER IDENTIFIED BY \"" + settings.rolePassword + "\"");
     } catch (const engine::Error& error) {
-        throw std::runtime_error("a senha do papel em " + settings.path +
+        throw std::runtime_error("A senha do papel em " + settings.path +
                                  " não é a do banco de dados " + databasePath + " (" +
                                  error.what() + ")");
     }

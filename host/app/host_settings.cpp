@@ -26,7 +26,7 @@ std::filesystem::path homeFolder(const char* xdgVariable, const char* fallback) 
         return xdg;
     std::string home = environment("HOME");
     if (home.empty())
-        throw std::runtime_error(std::string("Neither ") + xdgVariable + " nor HOME is set");
+        throw std::runtime_error(std::string("Nem ") + xdgVariable + " nem HOME estão definidas");
     return std::filesystem::path(home) / fallback;
 }
 
@@ -57,14 +57,14 @@ void createSettingsFile(const std::string& path) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error)
-            throw std::runtime_error("não foi possível criar a pasta " + folder.string() + ": " +
+            throw std::runtime_error("Não foi possível criar a pasta " + folder.string() + ": " +
                                      error.message());
     }
     // Created with owner-only rights from the start, so the password is never readable by
     // others, not even for a moment.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
     if (fd < 0)
-        throw std::runtime_error("não foi possível criar o arquivo de configuração " + path);
+        throw std::runtime_error("Não foi possível criar o arquivo de configuração " + path);
     const std::string content = "; Settings of vorna-host. Keep this file private (mode 0600).\n"
                                 "[database]\n"
                                 "user=VORNA\n"
@@ -74,7 +74,7 @@ void createSettingsFile(const std::string& path) {
         ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     ::close(fd);
     if (!written)
-        throw std::runtime_error("não foi possível gravar o arquivo de configuração " + path);
+        throw std::runtime_error("Não foi possível gravar o arquivo de configuração " + path);
 }
 
 // Like ssh with a private key: a password that others can read is no secret any more, and
@@ -85,10 +85,10 @@ void refuseWhenOthersHaveAccess(const std::string& path) {
         return;
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    throw std::runtime_error("o arquivo de configuração " + path +
-                             " guarda a senha do papel, mas outros "
-                             "usuários têm acesso a ele (modo " +
-                             mode + "); torne-o privado com: chmod 600 " + path);
+    throw std::runtime_error("O arquivo de configuração " + path +
+                             " guarda a senha do papel, mas outros usuários têm acesso a ele "
+                             "(modo " +
+                             std::string(mode) + "); torne-o privado com: chmod 600 " + path);
 }
 
 } // namespace
@@ -110,16 +110,16 @@ HostSettings loadOrCreateSettings(const std::string& path) {
     refuseWhenOthersHaveAccess(path);
     QSettings file(QString::fromStdString(path), QSettings::IniFormat);
     if (file.status() != QSettings::NoError)
-        throw std::runtime_error("não foi possível ler o arquivo de configuração " + path);
+        throw std::runtime_error("Não foi possível ler o arquivo de configuração " + path);
     HostSettings settings;
     settings.path = path;
     settings.user = file.value("database/user", "VORNA").toString().trimmed().toStdString();
     settings.rolePassword = file.value("database/role_password").toString().toStdString();
     if (settings.user.empty())
-        throw std::runtime_error("a configuração database/user em " + path + " está vazia");
+        throw std::runtime_error("A configuração database/user em " + path + " está vazia");
     if (!isPlainWord(settings.rolePassword))
-        throw std::runtime_error("a configuração database/role_password em " + path +
-                                 " deve ter só letras, dígitos ou _, e não pode ficar vazia");
+        throw std::runtime_error("A configuração database/role_password em " + path +
+                                 " deve ter só letras, dígitos ou _, e não pode estar vazia");
     return settings;
 }
 

@@ -34,12 +34,13 @@ constexpr int kUsageError = 2;
 // An existing file must be a whole host database: anything else (an empty or foreign file, a
 // folder, a database whose creation was cut short by older versions) is refused, never used.
 void checkExistingDatabase(const std::string& path) {
-    const std::string advice = "; move it away and run vorna-host --init to create the database.";
+    const std::string advice =
+        "; mova-o para outro lugar e execute vorna-host --init para criar o banco de dados.";
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
-        throw std::runtime_error(path + " is not a database file" + advice);
+        throw std::runtime_error(path + " não é um arquivo de banco de dados" + advice);
     if (std::filesystem::file_size(path, error) == 0)
-        throw std::runtime_error(path + " is an empty file" + advice);
+        throw std::runtime_error(path + " é um arquivo vazio" + advice);
     std::unique_ptr<engine::Connection> connection;
     try {
         connection = engine::Connection::openReadOnly(path);
@@ -47,7 +48,7 @@ void checkExistingDatabase(const std::string& path) {
         throw std::runtime_error(std::string(e.what()) + advice);
     }
     if (!hostdb::isCreated(*connection))
-        throw std::runtime_error(path + " is not a complete host database" + advice);
+        throw std::runtime_error(path + " não é um banco de dados do host completo" + advice);
 }
 
 // Creates the database when missing; says so on standard error.
@@ -60,7 +61,7 @@ void ensureDatabase(const std::string& path, const host::HostSettings& settings)
     const auto folder = std::filesystem::path(path).parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder);
-    std::cerr << "vorna-host: creating the host database " << path << " ...\n";
+    std::cerr << "vorna-host: criando o banco de dados do host " << path << " ...\n";
     hostdb::CreateOptions options;
     options.rolePassword = settings.rolePassword;
     hostdb::createFile(path, options);
@@ -75,21 +76,22 @@ void refusePasswordInUri(const std::string& uri) {
             "em ~/.pgpass (modo 0600) ou na variável PGPASSWORD.");
 }
 
-// Creates the host database on the server when it is not there yet; says what was done.
+// Creates the host database on the server when it is not there yet; says what was done. Two
+// runs at once create it once: the second waits for the first, then finds it whole.
 void ensureServerDatabase(const std::string& uri, const host::HostSettings& settings,
                           bool initOnly) {
     auto connection = engine::Connection::openServer(uri);
     hostdb::CreateOptions options;
     options.rolePassword = settings.rolePassword;
-    if (hostdb::isCreated(*connection)) {
-        if (initOnly)
-            std::cout << "O banco de dados do host já está criado no servidor; nada foi "
-                         "alterado.\n";
-        return;
+    if (!hostdb::isCreated(*connection)) {
+        std::cerr << "vorna-host: criando o banco de dados do host no servidor ...\n";
+        if (hostdb::createOnServer(*connection, options) == hostdb::ServerCreation::Created) {
+            std::cout << "Banco de dados do host criado no servidor.\n";
+            return;
+        }
     }
-    std::cerr << "vorna-host: criando o banco de dados do host no servidor ...\n";
-    if (hostdb::createOnServer(*connection, options) == hostdb::ServerCreation::Created)
-        std::cout << "Banco de dados do host criado no servidor.\n";
+    if (initOnly)
+        std::cout << "O banco de dados do host já está criado no servidor; nada foi alterado.\n";
 }
 
 int runModule(const host::HostOptions& options, const std::string& databasePath,
@@ -106,9 +108,9 @@ int runModule(const host::HostOptions& options, const std::string& databasePath,
             try {
                 module.libExit()();
             } catch (const std::exception& error) {
-                std::cerr << "vorna-host: LibExit failed: " << error.what() << '\n';
+                std::cerr << "vorna-host: LibExit falhou: " << error.what() << '\n';
             } catch (...) {
-                std::cerr << "vorna-host: LibExit failed\n";
+                std::cerr << "vorna-host: LibExit falhou\n";
             }
         }
     } release{module};
@@ -119,7 +121,7 @@ int runModule(const host::HostOptions& options, const std::string& databasePath,
     if (options.screenshot) {
         // Always non-modal: a modal screen would wait for a user who is not there.
         host::captureScreen([&] { module.openScreen()(nullptr, false); }, *options.screenshot);
-        std::cerr << "vorna-host: screenshot written to " << *options.screenshot << '\n';
+        std::cerr << "vorna-host: imagem da tela gravada em " << *options.screenshot << '\n';
     } else if (options.modal) {
         module.openScreen()(nullptr, true);
     } else {
@@ -165,12 +167,8 @@ int main(int argc, char** argv) {
         const bool server = engine::Connection::isServerUri(databasePath);
         if (server)
             refusePasswordInUri(databasePath);
-        if (!options.importFiles.empty()) {
-            if (server)
-                throw std::runtime_error("a importação de tabelas oficiais ainda trabalha só "
-                                         "com um arquivo de banco de dados, não com um servidor.");
+        if (!options.importFiles.empty())
             return host::runImport(options, databasePath, user, settings, std::cout, std::cerr);
-        }
         if (server) {
             ensureServerDatabase(databasePath, settings, options.initOnly);
             if (options.initOnly)

@@ -13,7 +13,7 @@ Function resolve(void* handle, const char* name, const std::string& path) {
     dlerror();
     void* symbol = dlsym(handle, name);
     if (!symbol)
-        throw std::runtime_error("o módulo " + path + " não exporta " + name);
+        throw std::runtime_error("O módulo " + path + " não exporta " + name);
     return reinterpret_cast<Function>(symbol);
 }
 
@@ -22,11 +22,11 @@ Function resolve(void* handle, const char* name, const std::string& path) {
 ModuleLibrary::ModuleLibrary(const std::string& path) {
     std::error_code ignored;
     if (!std::filesystem::exists(path, ignored))
-        throw std::runtime_error("biblioteca do módulo não encontrada: " + path);
+        throw std::runtime_error("Biblioteca do módulo não encontrada: " + path);
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* reason = dlerror();
-        throw std::runtime_error("não foi possível carregar a biblioteca do módulo " + path + ": " +
+        throw std::runtime_error("Não foi possível carregar a biblioteca do módulo " + path + ": " +
                                  (reason ? reason : "motivo desconhecido"));
     }
     try {

@@ -64,9 +64,9 @@ void captureScreen(const std::function<void()>& open, const std::string& path) {
         waitForCapture.exec();
 
     if (image.isNull())
-        throw std::runtime_error("o módulo não mostrou nenhuma janela para capturar");
+        throw std::runtime_error("O módulo não mostrou nenhuma janela para capturar");
     if (!image.save(QString::fromStdString(path), "PNG"))
-        throw std::runtime_error("não foi possível gravar a captura de tela " + path);
+        throw std::runtime_error("Não foi possível gravar a imagem da tela " + path);
     for (QWidget* widget : QApplication::topLevelWidgets())
         widget->close();
 }

@@ -50,7 +50,7 @@ std::string dataDirectory() {
 
 void create(engine::Connection& connection, const CreateOptions& options) {
     if (options.rolePassword.empty())
-        throw std::invalid_argument("The password of the role VORNA_USER is not configured.");
+        throw std::invalid_argument("A senha do papel VORNA_USER não está configurada.");
     const std::string folder =
         options.dataDirectory.empty() ? dataDirectory() : options.dataDirectory;
 
@@ -111,8 +111,9 @@ void moveIntoPlace(const std::string& from, const std::string& to) {
     if (rc != 0) {
         const int error = errno;
         if (error == EEXIST)
-            throw std::runtime_error("The database " + to + " exists already.");
-        throw std::runtime_error("Cannot create the database " + to + ": " + std::strerror(error));
+            throw std::runtime_error("O banco de dados " + to + " já existe.");
+        throw std::runtime_error("Não foi possível criar o banco de dados " + to + ": " +
+                                 std::strerror(error));
     }
     // The new name must survive a crash as well as the content did.
     const auto folder = std::filesystem::path(to).parent_path();
@@ -129,7 +130,7 @@ std::unique_ptr<engine::Connection> createFile(const std::string& path,
                                                const CreateOptions& options) {
     std::error_code ignored;
     if (std::filesystem::exists(path, ignored))
-        throw std::runtime_error("The database " + path + " exists already.");
+        throw std::runtime_error("O banco de dados " + path + " já existe.");
     // Built under another name and moved into place whole: whatever stops the creation (an
     // error, a full disk, a kill), no half-created file ever stands at `path`.
     removeLeftovers(path);
@@ -141,13 +142,13 @@ std::unique_ptr<engine::Connection> createFile(const std::string& path,
         // Everything into the database file itself: the log stays behind when it is moved.
         const engine::Value busy = connection->queryValue("PRAGMA wal_checkpoint(TRUNCATE)");
         if (busy.isNull() || busy.toInt() != 0)
-            throw std::runtime_error("Cannot finish the database " + path +
-                                     ": its log could not be written into it.");
+            throw std::runtime_error("Não foi possível concluir o banco de dados " + path +
+                                     ": seu registro de transações não pôde ser gravado nele.");
         connection.reset();
         if (std::filesystem::exists(aside + "-wal", ignored) &&
             std::filesystem::file_size(aside + "-wal", ignored) > 0)
-            throw std::runtime_error("Cannot finish the database " + path +
-                                     ": its log could not be written into it.");
+            throw std::runtime_error("Não foi possível concluir o banco de dados " + path +
+                                     ": seu registro de transações não pôde ser gravado nele.");
         moveIntoPlace(aside, path);
     } catch (...) {
         removeDatabaseFiles(aside);
@@ -201,18 +202,60 @@ bool isCreated(engine::Connection& connection) {
     }
 }
 
+namespace {
+
+// Serialises the creations on one server database (two `vorna-host --init` at once): the
+// second waits for the first, then finds the host database whole. A lock of the session, let
+// go when it ends, whatever ends it.
+constexpr const char* kCreationLock =
+    "7401190012"; // any number of this program's own; the queries name no table: the engine's DUAL
+                  // may not be there yet
+
+class CreationLock {
+public:
+    explicit CreationLock(engine::Connection& connection) : connection_(connection) {
+        // A creation with the whole official tables takes longer than a row lock is waited for.
+        connection_.setBusyTimeoutMs(0);
+        connection_.queryValue(std::string("SELECT pg_advisory_lock(") + kCreationLock + ")");
+    }
+    ~CreationLock() {
+        try {
+            if (connection_.inTransaction())
+                connection_.rollback();
+            connection_.queryValue(std::string("SELECT pg_advisory_unlock(") + kCreationLock + ")");
+            connection_.setBusyTimeoutMs(5000);
+        } catch (...) {
+            // The session's end lets the lock go.
+        }
+    }
+    CreationLock(const CreationLock&) = delete;
+    CreationLock& operator=(const CreationLock&) = delete;
+
+private:
+    engine::Connection& connection_;
+};
+
+} // namespace
+
 ServerCreation createOnServer(engine::Connection& connection, const CreateOptions& options) {
     if (connection.kind() != engine::EngineKind::Postgres)
         throw std::invalid_argument("createOnServer needs a server connection");
-    // Read before anything is written, so that a second run changes nothing at all.
-    if (isCreated(connection))
-        return ServerCreation::AlreadyCreated;
-    if (holdsRuleTable(connection))
-        throw std::runtime_error(
-            "O banco de dados do servidor já contém parte das tabelas do host, mas não um banco "
-            "do host completo; nada foi alterado. Use um banco de dados vazio.");
-    create(connection, options);
-    return ServerCreation::Created;
+    try {
+        const CreationLock lock(connection);
+        // Read before anything is written, so that a second run changes nothing at all.
+        if (isCreated(connection))
+            return ServerCreation::AlreadyCreated;
+        if (holdsRuleTable(connection))
+            throw std::runtime_error(
+                "O banco de dados do servidor já contém parte das tabelas do host, mas não um "
+                "banco do host completo; nada foi alterado. Use um banco de dados vazio.");
+        create(connection, options);
+        return ServerCreation::Created;
+    } catch (const engine::Error& error) {
+        throw std::runtime_error("Não foi possível criar o banco de dados do host no servidor; "
+                                 "nada foi alterado. Mensagem do servidor: " +
+                                 std::string(error.what()));
+    }
 }
 
 } // namespace vorna::hostdb

@@ -157,7 +157,7 @@ void createErrorTranslations(engine::Connection& connection) {
 
 void createRole(engine::Connection& connection, const std::string& password) {
     if (password.empty())
-        throw std::invalid_argument("The password of the role VORNA_USER is not configured.");
+        throw std::invalid_argument("A senha do papel VORNA_USER não está configurada.");
     engine::catalog::createRole(connection, "VORNA_USER", password);
 }
 

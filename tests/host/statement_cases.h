@@ -4,6 +4,7 @@
 
 #include "platform/engine/connection.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@ struct SqlStep {
 };
 
 using Rows = std::vector<std::vector<std::string>>;
+
+// What the PostgreSQL server answers where it must differ from the database file, and why.
+struct ServerAnswer {
+    std::string why; // never empty: the reason the engines cannot agree
+    Rows rows;
+    std::string error;
+};
 
 struct StatementCase {
     std::string name;
@@ -28,6 +36,8 @@ struct StatementCase {
     Rows rows;                        // expected rows, in order; NULL reads "NULL"
     std::string error;                // non-empty: the statement must fail with this text
     bool exampleRules = false;
+    // Every case runs on both engines; a case whose server answer must differ says so here.
+    std::optional<ServerAnswer> onServer;
 };
 
 std::vector<StatementCase> sessionCases(); // hand-over, helper routines, errors, searches

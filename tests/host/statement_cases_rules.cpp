@@ -243,7 +243,13 @@ std::vector<StatementCase> ruleCases() {
          .text = sql::kInsertIbs,
          .binds = ibs({.id = 5, .level = 6}).binds,
          .check = {"select 1 from dual"},
-         .error = "UNIQUE constraint failed: VORNA_FIS.PARAMETROS_IBS.ID_PARAMETROS_IBS"},
+         .error = "UNIQUE constraint failed: VORNA_FIS.PARAMETROS_IBS.ID_PARAMETROS_IBS",
+         .onServer =
+             ServerAnswer{.why = "each engine's own message: the server names the key's "
+                                 "constraint, not its columns (VORNA.PKG_ERRO turns both into "
+                                 "the same Portuguese text, see the error translation cases)",
+                          .error = "duplicate key value violates unique constraint "
+                                   "\"parametros_ibs_pkey\""}},
         // Configuration row.
         {.name = "configuration row with the return cst description",
          .text = sql::kQrConfig,

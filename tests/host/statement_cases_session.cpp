@@ -111,7 +111,9 @@ std::vector<StatementCase> sessionCases() {
          .exampleRules = true},
         {.name = "unknown sequence fails",
          .text = "SELECT VORNA_FIS.SQ_NAO_EXISTE.NEXTVAL SEQUENCIAL FROM DUAL",
-         .error = "SQ_NAO_EXISTE"},
+         .error = "SQ_NAO_EXISTE",
+         .onServer = ServerAnswer{.why = "the server's messages name objects in lower case",
+                                  .error = "vorna_fis.sq_nao_existe"}},
         {.name = "company name",
          .text = "select RAZAO_SOCIAL NOME from VORNA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa",
          .binds = {{"empresa", 1.0}},
@@ -141,6 +143,11 @@ std::vector<StatementCase> sessionCases() {
          .rows =
              {{"Já existe um registro com os mesmos dados "
                "(VORNA_FIS.PARAMETROS_IBS.ID_PARAMETROS_IBS). Verifique os valores informados."}}},
+        {.name = "error translation of the server's unique key",
+         .text = "select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual",
+         .binds = {{"1", "duplicate key value violates unique constraint \"parametros_ibs_pkey\""}},
+         .rows = {{"Já existe um registro com os mesmos dados (\"parametros_ibs_pkey\"). Verifique "
+                   "os valores informados."}}},
         {.name = "error translation keeps a raised text",
          .text = "select vorna.pkg_erro.mensagem_erro(:1) mensagem from dual",
          .binds = {{"1", "Período contábil fechado para a empresa 1"}},

@@ -1,7 +1,8 @@
-// Runs every statement of the module's table against a freshly created host database.
+// Runs every statement of the module's table against a freshly created host database, on each
+// engine: a database file and the test run's PostgreSQL server.
 #include "statement_cases.h"
 
-#include "support/temp_database.h"
+#include "support/engine_host_database.h"
 
 #include "platform/engine/catalog.h"
 #include "platform/engine/error.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 namespace vorna::testing {
 
@@ -78,24 +80,34 @@ std::vector<StatementCase> allCases() {
     return cases;
 }
 
-class ModuleStatement : public ::testing::TestWithParam<StatementCase> {};
+using engine::EngineKind;
+
+class ModuleStatement : public ::testing::TestWithParam<std::tuple<EngineKind, StatementCase>> {};
 
 TEST_P(ModuleStatement, ReturnsTheExpectedRows) {
-    const StatementCase& c = GetParam();
-    TempDatabase database({HostData::Sample, c.exampleRules});
+    const auto& [engine, c] = GetParam();
+    Rows expectedRows = c.rows;
+    std::string expectedError = c.error;
+    if (engine == EngineKind::Postgres && c.onServer) {
+        ASSERT_FALSE(c.onServer->why.empty()) << "a case that differs on the server says why";
+        expectedRows = c.onServer->rows;
+        expectedError = c.onServer->error;
+    }
+    EngineHostDatabase database(engine, {HostData::Sample, c.exampleRules});
     engine::Connection& connection = database.connection();
     for (const SqlStep& step : c.setup)
         connection.execute(step.text, step.binds);
 
-    if (!c.error.empty()) {
+    if (!expectedError.empty()) {
         try {
             if (c.check.text.empty())
                 query(connection, {c.text, c.binds}, c.columns);
             else
                 connection.execute(c.text, c.binds);
-            FAIL() << "the statement ran without the expected error: " << c.error;
+            FAIL() << "the statement ran without the expected error: " << expectedError;
         } catch (const engine::Error& error) {
-            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(expectedError), std::string::npos)
+                << error.what();
         }
         return;
     }
@@ -106,7 +118,7 @@ TEST_P(ModuleStatement, ReturnsTheExpectedRows) {
         connection.execute(c.text, c.binds);
         rows = query(connection, c.check, c.columns);
     }
-    EXPECT_EQ(rows, c.rows) << "statement:\n" << c.text;
+    EXPECT_EQ(rows, expectedRows) << "statement:\n" << c.text;
 }
 
 } // namespace
@@ -117,14 +129,19 @@ void PrintTo(const StatementCase& c, std::ostream* out) {
 
 namespace {
 
-std::string caseName(const ::testing::TestParamInfo<StatementCase>& info) {
-    std::string name;
-    for (char c : info.param.name)
+std::string
+caseName(const ::testing::TestParamInfo<std::tuple<engine::EngineKind, StatementCase>>& info) {
+    std::string name = std::string(engineTitle(std::get<0>(info.param))) + "_";
+    for (char c : std::get<1>(info.param).name)
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(HostDatabase, ModuleStatement, ::testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(HostDatabase, ModuleStatement,
+                         ::testing::Combine(::testing::Values(engine::EngineKind::Sqlite,
+                                                              engine::EngineKind::Postgres),
+                                            ::testing::ValuesIn(allCases())),
+                         caseName);
 
 } // namespace
 } // namespace vorna::testing
@@ -134,8 +151,10 @@ namespace {
 
 // The server clock read before every save: its column name, one reading per call, and the
 // database setting that shifts it.
-TEST(ServerClock, SysdateIsTheServersDateAndTime) {
-    TempDatabase database;
+class ServerClock : public ::testing::TestWithParam<engine::EngineKind> {};
+
+TEST_P(ServerClock, SysdateIsTheServersDateAndTime) {
+    EngineHostDatabase database(GetParam());
     engine::Connection& connection = database.connection();
     const char* text = "SELECT SYSDATE \"Data\" FROM DUAL";
     engine::Statement statement = connection.prepare(text);
@@ -148,6 +167,11 @@ TEST(ServerClock, SysdateIsTheServersDateAndTime) {
     const auto shifted = connection.queryValue(text).toDateTime().secondsSinceEpoch();
     EXPECT_NEAR(shifted - engine::DateTime::nowLocal().secondsSinceEpoch(), 4 * 3600, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerClock,
+                         ::testing::Values(engine::EngineKind::Sqlite,
+                                           engine::EngineKind::Postgres),
+                         [](const auto& info) { return std::string(engineTitle(info.param)); });
 
 } // namespace
 } // namespace vorna::testing

@@ -118,7 +118,7 @@ TEST_F(VornaHostProcess, InitRefusesWhatIsNotAWholeHostDatabase) {
 TEST_F(VornaHostProcess, BadOptionIsExplained) {
     const Result result = run({"--languag", "2"});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_TRUE(result.err.contains("opção desconhecida")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("unknown option")) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("Usage:"));
 }
 
@@ -137,7 +137,7 @@ TEST_F(VornaHostProcess, MissingModuleIsExplained) {
     const Result result =
         run({"--db", folder.filePath("v.db"), "--module", folder.filePath("nao-existe.so")});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains("biblioteca do módulo não encontrada"))
+    EXPECT_TRUE(result.err.contains("Biblioteca do módulo não encontrada"))
         << result.err.toStdString();
 }
 

@@ -29,8 +29,7 @@ protected:
     }
     void TearDown() override { ServerHostDatabase::dropDatabase(name); }
 
-    Result run(const QStringList& arguments) {
-        QProcess process;
+    void start(QProcess& process, const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("VORNA_HOST_CONFIG", folder.filePath("host.ini"));
         environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
@@ -39,12 +38,19 @@ protected:
         environment.remove("PGPASSWORD");
         process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationDirPath() + "/vorna-host", arguments);
+    }
+    static Result finish(QProcess& process) {
         if (!process.waitForFinished(180000)) {
             process.kill();
             return {-1, {}, "vorna-host did not finish"};
         }
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
+    }
+    Result run(const QStringList& arguments) {
+        QProcess process;
+        start(process, arguments);
+        return finish(process);
     }
 
     std::int64_t rules() {
@@ -72,6 +78,34 @@ TEST_F(VornaHostOnServer, InitCreatesOnceThenSaysNothingChanged) {
     EXPECT_EQ(rules(), 4);
 }
 
+// Two machines run --init on one server at once: the host database is created once, the other
+// run waits for it and says that nothing changed; neither says anything but Portuguese.
+TEST_F(VornaHostOnServer, TwoInitsAtOnceCreateOnceAndSpeakPortuguese) {
+    // Both machines hold the same settings (the role's password), written before they start.
+    QFile settings(folder.filePath("host.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    settings.write("[database]\nuser=VORNA\nrole_password=Papel_de_teste_42\n");
+    settings.close();
+    QProcess first;
+    QProcess second;
+    start(first, {"--init", "--db", uri});
+    start(second, {"--init", "--db", uri});
+    const Result results[] = {finish(first), finish(second)};
+    QStringList outputs;
+    for (const Result& result : results) {
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        outputs << result.out;
+        for (const QString& line : result.err.split('\n', Qt::SkipEmptyParts))
+            EXPECT_EQ(line, "vorna-host: criando o banco de dados do host no servidor ...");
+    }
+    outputs.sort();
+    EXPECT_EQ(outputs, (QStringList{"Banco de dados do host criado no servidor.\n",
+                                    "O banco de dados do host já está criado no servidor; nada "
+                                    "foi alterado.\n"}));
+    EXPECT_EQ(rules(), 4);
+}
+
 TEST_F(VornaHostOnServer, PasswordInTheUriIsRefusedAndNeverRepeated) {
     // postgresql://vorna@/db?... with a password added to the user.
     QString withPassword = uri;
@@ -92,10 +126,34 @@ TEST_F(VornaHostOnServer, PasswordInTheUriIsRefusedAndNeverRepeated) {
                  engine::Error);
 }
 
-TEST_F(VornaHostOnServer, ImportOnAServerIsRefusedWithAReason) {
-    const Result result = run({"--db", uri, "--import", folder.filePath("x.json")});
-    EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains("servidor")) << result.err.toStdString();
+// --import on a server: the same import as on a file, a dry run first, then written in the
+// host's session on the server.
+TEST_F(VornaHostOnServer, ImportMergesAnOfficialTableIntoTheServer) {
+    const QString cnae = QStringLiteral(VORNA_IMPORT_FIXTURES "/v2/cnae.json");
+    const Result before = run({"--db", uri, "--import", cnae});
+    EXPECT_EQ(before.exitCode, 1);
+    EXPECT_EQ(before.err, "vorna-host: o banco de dados do servidor não é um banco de dados do "
+                          "host; crie-o com vorna-host --init antes de importar tabelas.\n");
+    ASSERT_EQ(run({"--init", "--db", uri}).exitCode, 0);
+    auto connection = engine::Connection::openServer(uri.toStdString());
+    const char* ended = "select count(*) from vorna_ven.cnae where fim_vigencia is not null";
+    const std::int64_t endedBefore = connection->queryValue(ended).toInt();
+
+    const Result dry = run({"--db", uri, "--import", cnae, "--dry-run"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_TRUE(dry.out.contains("CNAE (arquivo " + cnae +
+                                 "): 0 incluídos, 1 alterado, 1329 "
+                                 "encerrados\n"))
+        << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains("Simulação (--dry-run): nada foi gravado"))
+        << dry.out.toStdString();
+    EXPECT_EQ(connection->queryValue(ended).toInt(), endedBefore);
+
+    const Result real = run({"--db", uri, "--import", cnae});
+    ASSERT_EQ(real.exitCode, 0) << real.err.toStdString();
+    EXPECT_TRUE(real.out.contains("Importação gravada: 0 incluídos, 1 alterado, 1329 encerrados."))
+        << real.out.toStdString();
+    EXPECT_EQ(connection->queryValue(ended).toInt(), endedBefore + 1329);
 }
 
 TEST_F(VornaHostOnServer, ScreenOpensOnTheServer) {

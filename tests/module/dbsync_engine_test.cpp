@@ -5,18 +5,15 @@
 #include "platform/ui/language_dispatcher.h"
 #include "session/data_module.h"
 #include "session/helper_routines.h"
+#include "support/hand_over.h"
 #include "support/server_host_database.h"
 #include "support/temp_database.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include <stdlib.h>
-
-extern "C" void DBSync(void*, void*, void*);
-extern "C" void LibExit();
 
 namespace vorna::testing {
 namespace {
@@ -41,11 +38,6 @@ void setVariable(const std::optional<const char*>& value) {
         ::unsetenv("VORNA_HOST_ENGINE");
 }
 
-std::int64_t handOverRows(engine::Connection& host) {
-    return host.queryValue("SELECT COUNT(*) FROM VORNA.VORNA_SESSION WHERE NAME LIKE '*BDE*%'")
-        .toInt();
-}
-
 TEST(DBSyncEngines, EachKindOfHandleIsTakenOverAndLeftOpen) {
     TempDatabase file;
     ServerHostDatabase server;
@@ -53,17 +45,15 @@ TEST(DBSyncEngines, EachKindOfHandleIsTakenOverAndLeftOpen) {
         SCOPED_TRACE(c.title);
         engine::Connection& host = c.server ? server.connection() : file.connection();
         host.setUser(c.server ? "FISCAL_SERVIDOR" : "FISCAL_ARQUIVO");
-        host.execute("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) "
-                     "VALUES ('*BDE*LANGUAGE', '2', 1)");
-        host.execute("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) "
-                     "VALUES ('*BDE*SERVER NAME', 'servidor-ou-arquivo', 2)");
+        leaveHandOverRow(host, "LANGUAGE", "2", 1);
+        leaveHandOverRow(host, "SERVER NAME", "servidor-ou-arquivo", 2);
         setVariable(c.variable);
         DBSync(nullptr, host.nativeHandle(), nullptr);
 
         session::TDataModule_Library* dataModule = session::DataModule_Library();
         ASSERT_NE(dataModule, nullptr);
         EXPECT_EQ(dataModule->siLangDispatcher_Main->activeLanguage(), 2);
-        EXPECT_EQ(handOverRows(host), 0); // read and deleted on the host's session
+        EXPECT_EQ(handOverRowsLeft(host), 0); // read and deleted on the host's session
         EXPECT_EQ(dataModule->Database1->connection().kind(),
                   c.server ? engine::EngineKind::Postgres : engine::EngineKind::Sqlite);
         EXPECT_EQ(dataModule->Database1->connection().nativeHandle(), host.nativeHandle());
@@ -88,8 +78,7 @@ TEST(DBSyncEngines, EachKindOfHandleIsTakenOverAndLeftOpen) {
 
 TEST(DBSyncEngines, UnknownEngineNameFailsBeforeTheHandleIsUsed) {
     TempDatabase file;
-    file.connection().execute("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) "
-                              "VALUES ('*BDE*LANGUAGE', '3', 1)");
+    leaveHandOverRow(file.connection(), "LANGUAGE", "3", 1);
     ::setenv("VORNA_HOST_ENGINE", "oracle", 1);
     try {
         DBSync(nullptr, file.connection().nativeHandle(), nullptr);
@@ -100,15 +89,8 @@ TEST(DBSyncEngines, UnknownEngineNameFailsBeforeTheHandleIsUsed) {
             << error.what();
     }
     ::unsetenv("VORNA_HOST_ENGINE");
-    EXPECT_EQ(handOverRows(file.connection()), 1); // nothing read, nothing deleted
+    EXPECT_EQ(handOverRowsLeft(file.connection()), 1); // nothing read, nothing deleted
 }
 
 } // namespace
 } // namespace vorna::testing
-
-// The module made the Qt application when it loaded; the tests run inside it.
-int main(int argc, char** argv) {
-    EXPECT_NE(QApplication::instance(), nullptr);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

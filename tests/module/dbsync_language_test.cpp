@@ -4,15 +4,12 @@
 // language of the module's dispatcher.
 #include "platform/ui/language_dispatcher.h"
 #include "session/data_module.h"
+#include "support/hand_over.h"
 #include "support/temp_database.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <optional>
-
-extern "C" void DBSync(void*, void*, void*);
-extern "C" void LibExit();
 
 namespace vorna::testing {
 namespace {
@@ -27,19 +24,13 @@ TEST(DBSyncLanguage, TheHandedOverLanguageIsTheDispatchersAfterEachCall) {
     const Case cases[] = {{"2", 2}, {"3", 3}, {"abc", 1}, {"3", 3}, {"", 1}, {std::nullopt, 1}};
     for (const Case& c : cases) {
         if (c.language)
-            db.connection().execute("INSERT INTO VORNA.VORNA_SESSION (NAME, C_VALUE, N_VALUE) "
-                                    "VALUES ('*BDE*LANGUAGE', :v, 1)",
-                                    {{"v", *c.language}});
+            leaveHandOverRow(db.connection(), "LANGUAGE", *c.language, 1);
         DBSync(nullptr, db.connection().handle(), nullptr);
         session::TDataModule_Library* dataModule = session::DataModule_Library();
         ASSERT_NE(dataModule, nullptr);
         EXPECT_EQ(dataModule->siLangDispatcher_Main->activeLanguage(), c.expected)
             << (c.language ? *c.language : "(none)");
-        EXPECT_EQ(
-            db.connection()
-                .queryValue("SELECT COUNT(*) FROM VORNA.VORNA_SESSION WHERE NAME LIKE '*BDE*%'")
-                .toInt(),
-            0);
+        EXPECT_EQ(handOverRowsLeft(db.connection()), 0);
     }
     LibExit();
     EXPECT_EQ(session::DataModule_Library(), nullptr);
@@ -47,10 +38,3 @@ TEST(DBSyncLanguage, TheHandedOverLanguageIsTheDispatchersAfterEachCall) {
 
 } // namespace
 } // namespace vorna::testing
-
-// The module made the Qt application when it loaded; the tests run inside it.
-int main(int argc, char** argv) {
-    EXPECT_NE(QApplication::instance(), nullptr);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -48,6 +48,15 @@ std::string ServerDatabase::serverUri() {
     return uri;
 }
 
+std::string ServerDatabase::serverLogPath() {
+    const std::string file = testDir() + "/cluster";
+    std::ifstream in(file);
+    std::string cluster;
+    if (!in || !std::getline(in, cluster) || cluster.empty())
+        throw std::runtime_error("the PostgreSQL test server is not running (no " + file + ")");
+    return cluster + "/server.log";
+}
+
 ServerDatabase::ServerDatabase() : name_(newDatabaseName()) {
     const std::string server = serverUri();
     {

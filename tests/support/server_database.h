@@ -28,6 +28,8 @@ public:
 
     // The URI of the test server's maintenance database; throws when no server runs.
     static std::string serverUri();
+    // The test server's log file (what the server writes about every session).
+    static std::string serverLogPath();
 
 private:
     std::string name_;

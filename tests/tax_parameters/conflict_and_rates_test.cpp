@@ -1,4 +1,4 @@
-// The conflict check against stored rules and the server's rate arithmetic.
+// The conflict check against stored rules and the server's rate arithmetic, on each engine.
 #include "screen_fixture.h"
 
 #include "tax_parameters/conflict_check.h"
@@ -7,9 +7,12 @@
 namespace vorna::tax {
 namespace {
 
+using testing::eachEngine;
+using testing::engineName;
+using testing::OnEachEngine;
 using testing::ScreenFixture;
 
-class ConflictCheck : public ScreenFixture {
+class ConflictCheck : public OnEachEngine<ScreenFixture> {
 protected:
     QDate today = QDate::currentDate();
 
@@ -36,7 +39,7 @@ protected:
 
 // A stored level-5 rule for SP since some months ago without a last day: a new one starting in
 // the future without a last day counts until today, which lies inside the stored period.
-TEST_F(ConflictCheck, OpenEndedCandidateCountsUntilToday) {
+TEST_P(ConflictCheck, OpenEndedCandidateCountsUntilToday) {
     storeRule("ibs", 10, 5, "SP", noNumber(), day(today.addMonths(-2)), noDate());
     EXPECT_TRUE(conflicts(ibs(), candidate(5, "SP"), today.addMonths(3), QDate()));
     EXPECT_FALSE(conflicts(ibs(), candidate(5, "RJ"), today.addMonths(3), QDate()));
@@ -47,7 +50,7 @@ TEST_F(ConflictCheck, OpenEndedCandidateCountsUntilToday) {
     EXPECT_FALSE(conflicts(cbs(), candidate(5, "SP"), today.addMonths(3), QDate()));
 }
 
-TEST_F(ConflictCheck, PeriodThatContainsTheStoredOneIsNotReported) {
+TEST_P(ConflictCheck, PeriodThatContainsTheStoredOneIsNotReported) {
     const int y = today.year() - 1;
     storeRule("ibs", 10, 5, "SP", noNumber(), day(QDate(y, 3, 1)), day(QDate(y, 3, 31)));
     EXPECT_FALSE(conflicts(ibs(), candidate(5, "SP"), QDate(y, 1, 1), QDate(y, 12, 31)));
@@ -56,7 +59,7 @@ TEST_F(ConflictCheck, PeriodThatContainsTheStoredOneIsNotReported) {
     EXPECT_FALSE(conflicts(ibs(), candidate(5, "SP"), QDate(y, 4, 1), QDate(y, 12, 31)));
 }
 
-TEST_F(ConflictCheck, EmptyKeyOfTheCandidateMatchesAnyStoredValue) {
+TEST_P(ConflictCheck, EmptyKeyOfTheCandidateMatchesAnyStoredValue) {
     const QDate from = today.addDays(-10);
     storeRule("cbs", 20, 1, "SP", 3550308.0, day(from), noDate(), 1011201.0, 2011000.0);
     storeRule("cbs", 21, 1, "SP", noNumber(), day(from), noDate(), 1011201.0, 2011000.0);
@@ -71,12 +74,12 @@ TEST_F(ConflictCheck, EmptyKeyOfTheCandidateMatchesAnyStoredValue) {
     EXPECT_TRUE(conflicts(cbs(), c, today, QDate()));
 }
 
-TEST_F(ConflictCheck, StoredRuleStartingAfterTodayWithoutEndConflictsWithNothing) {
+TEST_P(ConflictCheck, StoredRuleStartingAfterTodayWithoutEndConflictsWithNothing) {
     storeRule("ibs", 10, 6, noText(), noNumber(), day(today.addDays(30)), noDate());
     EXPECT_FALSE(conflicts(ibs(), candidate(6, ""), today.addDays(31), today.addDays(60)));
 }
 
-TEST_F(ConflictCheck, RuleWithoutFirstDayCountsFromTheReformStart) {
+TEST_P(ConflictCheck, RuleWithoutFirstDayCountsFromTheReformStart) {
     host().execute("update vorna.config_vorna set inicio_reforma_tributaria = :d",
                    {{"d", day(QDate(2026, 1, 1))}});
     storeRule("ibs", 10, 5, "SP", noNumber(), noDate(), day(QDate(2026, 1, 31)));
@@ -84,22 +87,25 @@ TEST_F(ConflictCheck, RuleWithoutFirstDayCountsFromTheReformStart) {
     EXPECT_FALSE(conflicts(ibs(), candidate(5, "SP"), QDate(2025, 6, 1), QDate(2025, 12, 31)));
 }
 
-TEST_F(ConflictCheck, PeriodSourceSStartsTodayWithoutEnd) {
+TEST_P(ConflictCheck, PeriodSourceSStartsTodayWithoutEnd) {
     storeRule("ibs", 10, 5, "SP", noNumber(), day(today.addDays(-5)), day(today.addDays(5)));
     EXPECT_TRUE(regraEmConflito(ibs(), candidate(5, "SP"), {"S", nullptr}));
     storeRule("ibs", 11, 5, "RJ", noNumber(), day(today.addDays(-5)), day(today.addDays(-1)));
     EXPECT_FALSE(regraEmConflito(ibs(), candidate(5, "RJ"), {"S", nullptr}));
 }
 
-class RateArithmetic : public ScreenFixture {};
+class RateArithmetic : public OnEachEngine<ScreenFixture> {};
 
-TEST_F(RateArithmetic, ComputedByTheServer) {
+TEST_P(RateArithmetic, ComputedByTheServer) {
     EXPECT_DOUBLE_EQ(aliquotaEfetiva(10, 60), 4);
     EXPECT_DOUBLE_EQ(aliquotaEfetiva(10, 150), 5);
     EXPECT_DOUBLE_EQ(aliquotaEfetiva(10, 0), 10);
     EXPECT_DOUBLE_EQ(somaAliquotas(-1, 0), 1);
     EXPECT_DOUBLE_EQ(somaAliquotas(0.1, 0.05), 0.15);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConflictCheck, eachEngine(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, RateArithmetic, eachEngine(), engineName);
 
 } // namespace
 } // namespace vorna::tax

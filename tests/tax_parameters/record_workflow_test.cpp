@@ -1,4 +1,5 @@
-// New, Modify, Save, Cancel and Delete on both grids, driven through the screen's widgets.
+// New, Modify, Save, Cancel and Delete on both grids, driven through the screen's widgets, on
+// each engine.
 #include "screen_driver.h"
 
 #include "tax_parameters/wait_panel.h"
@@ -8,12 +9,12 @@ namespace {
 
 using tax::Tax;
 
-class RecordWorkflow : public ScreenTest {
+class RecordWorkflow : public OnEachEngine<ScreenTest> {
 protected:
     TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
 };
 
-TEST_F(RecordWorkflow, OpeningListsTheIbsRulesNewestFirst) {
+TEST_P(RecordWorkflow, OpeningListsTheIbsRulesNewestFirst) {
     openScreen();
     EXPECT_EQ(keys(Tax::IBS), (QList<std::int64_t>{4, 3, 2, 1}));
     EXPECT_FALSE(query(Tax::CBS)->isActive()); // read when its tab is first entered
@@ -26,7 +27,7 @@ TEST_F(RecordWorkflow, OpeningListsTheIbsRulesNewestFirst) {
     EXPECT_EQ(query(Tax::CBS)->fieldByName("ALIQUOTA").displayFormat(), "#,0.00");
 }
 
-TEST_F(RecordWorkflow, NewIbsRuleIsFilledSavedAndListedFirst) {
+TEST_P(RecordWorkflow, NewIbsRuleIsFilledSavedAndListedFirst) {
     openScreen();
     click("Btn_NovoIBS");
     dataset::Query* q = query(Tax::IBS);
@@ -78,7 +79,7 @@ TEST_F(RecordWorkflow, NewIbsRuleIsFilledSavedAndListedFirst) {
     EXPECT_TRUE(button("Btn_NovoIBS")->isEnabled());
 }
 
-TEST_F(RecordWorkflow, NewCbsRuleOfTheGeneralLevelIsSaved) {
+TEST_P(RecordWorkflow, NewCbsRuleOfTheGeneralLevelIsSaved) {
     openScreen();
     clickTab(1);
     click("Btn_NovoCBS");
@@ -96,7 +97,7 @@ TEST_F(RecordWorkflow, NewCbsRuleOfTheGeneralLevelIsSaved) {
     EXPECT_EQ(query(Tax::CBS)->recordCount(), 4);
 }
 
-TEST_F(RecordWorkflow, CancelDropsTheNewRowAndCommandsWhileEditingDoNothing) {
+TEST_P(RecordWorkflow, CancelDropsTheNewRowAndCommandsWhileEditingDoNothing) {
     openScreen();
     click("Btn_NovoIBS");
     const std::int64_t key = field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger();
@@ -116,7 +117,7 @@ TEST_F(RecordWorkflow, CancelDropsTheNewRowAndCommandsWhileEditingDoNothing) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(RecordWorkflow, ModifyStampsTheRowAndSavesTheChange) {
+TEST_P(RecordWorkflow, ModifyStampsTheRowAndSavesTheChange) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(2); // rule 2: level 5, SP
     ASSERT_EQ(field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger(), 2);
@@ -142,7 +143,7 @@ TEST_F(RecordWorkflow, ModifyStampsTheRowAndSavesTheChange) {
 
 // A rule far down the list: the save comes back to it reading the rules only as far as its row,
 // not the whole table.
-TEST_F(RecordWorkflow, SaveBeyondTheFirstRowsReadComesBackWithoutReadingEveryRule) {
+TEST_P(RecordWorkflow, SaveBeyondTheFirstRowsReadComesBackWithoutReadingEveryRule) {
     host().begin();
     for (int id = 100; id < 2100; ++id) { // one day each, so that no two conflict
         const QDate d = QDate(2000, 1, 1).addDays(2 * id);
@@ -167,7 +168,7 @@ TEST_F(RecordWorkflow, SaveBeyondTheFirstRowsReadComesBackWithoutReadingEveryRul
     EXPECT_LT(query(Tax::IBS)->fetchedCount(), rules);
 }
 
-TEST_F(RecordWorkflow, ClearedIbsRateIsStoredAsZeroOnModify) {
+TEST_P(RecordWorkflow, ClearedIbsRateIsStoredAsZeroOnModify) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(2);
     click("Btn_ModificaIBS");
@@ -178,7 +179,7 @@ TEST_F(RecordWorkflow, ClearedIbsRateIsStoredAsZeroOnModify) {
     EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2 and aliquota_uf = 0"), 1);
 }
 
-TEST_F(RecordWorkflow, DeleteAsksAndCommitsEachMarkedRule) {
+TEST_P(RecordWorkflow, DeleteAsksAndCommitsEachMarkedRule) {
     openScreen();
     // Nothing marked: the information only, no confirmation.
     auto log = answerMessageBoxes({"OK"});
@@ -208,7 +209,7 @@ TEST_F(RecordWorkflow, DeleteAsksAndCommitsEachMarkedRule) {
     EXPECT_FALSE(form->Pn_StatusMensagem->isVisible());
 }
 
-TEST_F(RecordWorkflow, DeleteCountsOnlyTheVisibleGrid) {
+TEST_P(RecordWorkflow, DeleteCountsOnlyTheVisibleGrid) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(0);
     focusCell(Tax::IBS, "SELECIONADO");
@@ -221,7 +222,7 @@ TEST_F(RecordWorkflow, DeleteCountsOnlyTheVisibleGrid) {
     EXPECT_EQ(form->countMarked(), 0);
 }
 
-TEST_F(RecordWorkflow, LocalizarReadsAgainKeepingThePosition) {
+TEST_P(RecordWorkflow, LocalizarReadsAgainKeepingThePosition) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(2);
     host().execute(
@@ -231,7 +232,7 @@ TEST_F(RecordWorkflow, LocalizarReadsAgainKeepingThePosition) {
     EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_UF").asFloat(), 7);
 }
 
-TEST_F(RecordWorkflow, EnteringATabDropsItsUnsavedRow) {
+TEST_P(RecordWorkflow, EnteringATabDropsItsUnsavedRow) {
     openScreen();
     click("Btn_NovoIBS");
     clickTab(1);
@@ -243,7 +244,7 @@ TEST_F(RecordWorkflow, EnteringATabDropsItsUnsavedRow) {
 
 // Another user deleted a rule that holds a pending mark here: the next save names it, drops
 // its mark and writes the rule being saved.
-TEST_F(RecordWorkflow, AMarkOnARuleAnotherUserDeletedDoesNotBlockTheSave) {
+TEST_P(RecordWorkflow, AMarkOnARuleAnotherUserDeletedDoesNotBlockTheSave) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(1); // rule 3
     focusCell(Tax::IBS, "SELECIONADO");
@@ -271,7 +272,7 @@ TEST_F(RecordWorkflow, AMarkOnARuleAnotherUserDeletedDoesNotBlockTheSave) {
 
 // The rule being saved is the one another user deleted: the message names it, its change is
 // dropped, and the next save of another rule goes through.
-TEST_F(RecordWorkflow, SavingARuleAnotherUserDeletedNamesItAndLeavesLaterSavesWorking) {
+TEST_P(RecordWorkflow, SavingARuleAnotherUserDeletedNamesItAndLeavesLaterSavesWorking) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(1); // rule 3
     click("Btn_ModificaIBS");
@@ -297,7 +298,7 @@ TEST_F(RecordWorkflow, SavingARuleAnotherUserDeletedNamesItAndLeavesLaterSavesWo
 
 // Cancel with a cell editor open (Enter moved on and opened the next cell's): back to browsing,
 // Save off and New on, and the focus leaving the cell does not start editing again.
-TEST_F(RecordWorkflow, CancelWithACellEditorOpenReturnsToBrowsing) {
+TEST_P(RecordWorkflow, CancelWithACellEditorOpenReturnsToBrowsing) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(1);
     click("Btn_ModificaIBS");
@@ -321,6 +322,8 @@ TEST_F(RecordWorkflow, CancelWithACellEditorOpenReturnsToBrowsing) {
         0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordWorkflow, eachEngine(), engineName);
 
 } // namespace
 } // namespace vorna::testing

@@ -6,6 +6,7 @@
 #include "platform/dataset/query.h"
 #include "platform/engine/catalog.h"
 #include "platform/ui/module_application.h"
+#include "support/engine_host_database.h"
 #include "support/modal.h"
 #include "support/server_host_database.h"
 #include "support/temp_database.h"
@@ -101,5 +102,22 @@ protected:
     tax::TF_ParametrosIBS_CBS_IS* form = nullptr;
     QStringList errors;
 };
+
+// A screen test run once on each engine: a database file and the test run's PostgreSQL server.
+// Its suite is instantiated with INSTANTIATE_TEST_SUITE_P(Engines, Suite, eachEngine(),
+// engineName); its program's tests need the pg_server fixture (see CMakeLists.txt).
+template <class Base>
+class OnEachEngine : public Base, public ::testing::WithParamInterface<engine::EngineKind> {
+protected:
+    bool onServer() const override { return this->GetParam() == engine::EngineKind::Postgres; }
+};
+
+inline auto eachEngine() {
+    return ::testing::Values(engine::EngineKind::Sqlite, engine::EngineKind::Postgres);
+}
+
+inline std::string engineName(const ::testing::TestParamInfo<engine::EngineKind>& info) {
+    return engineTitle(info.param);
+}
 
 } // namespace vorna::testing

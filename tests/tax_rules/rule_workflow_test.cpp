@@ -1,11 +1,11 @@
 // The record workflow of a rule table driven with no window: the values of a new rule, the
 // apply step and its transaction, rules another user deleted, and a delete that cannot take
-// the write lock.
+// the write lock; on each engine.
 #include "platform/dataset/database.h"
 #include "platform/dataset/exceptions.h"
 #include "platform/dataset/query.h"
 #include "platform/dataset/update_sql.h"
-#include "support/temp_database.h"
+#include "support/engine_host_database.h"
 #include "tax_parameters/rule_workflow.h"
 
 #include <QApplication>
@@ -18,12 +18,15 @@ namespace {
 
 using engine::Value;
 
-class RuleWorkflowTest : public ::testing::Test {
+class RuleWorkflowTest : public ::testing::TestWithParam<engine::EngineKind> {
 protected:
     void SetUp() override {
-        temp = std::make_unique<testing::TempDatabase>();
+        temp = std::make_unique<testing::EngineHostDatabase>(GetParam());
         database.setDatabaseName("Data_Base");
-        database.setHandle(temp->connection().handle());
+        if (temp->onServer())
+            database.setHandle(static_cast<PGconn*>(temp->connection().nativeHandle()));
+        else
+            database.setHandle(temp->connection().handle());
         rules.setDatabaseName("Data_Base");
         rules.setSql(tax.querySql);
         rules.setCachedUpdates(true);
@@ -60,7 +63,7 @@ protected:
     }
 
     const TaxDescription& tax = describe(Tax::IBS);
-    std::unique_ptr<testing::TempDatabase> temp;
+    std::unique_ptr<testing::EngineHostDatabase> temp;
     dataset::Database database;
     dataset::Query rules;
     dataset::UpdateSql update;
@@ -68,7 +71,7 @@ protected:
     RuleWorkflow workflow{tax, rules, selectionOnlyPost};
 };
 
-TEST_F(RuleWorkflowTest, ANewRuleStartsWithItsDefaultsAndIsCheckedBeforeItIsPosted) {
+TEST_P(RuleWorkflowTest, ANewRuleStartsWithItsDefaultsAndIsCheckedBeforeItIsPosted) {
     rules.insert();
     workflow.fillNewRule();
     EXPECT_TRUE(workflow.editing());
@@ -87,7 +90,7 @@ TEST_F(RuleWorkflowTest, ANewRuleStartsWithItsDefaultsAndIsCheckedBeforeItIsPost
     EXPECT_FALSE(workflow.editing());
 }
 
-TEST_F(RuleWorkflowTest, AChangeIsAppliedInOneCommittedTransaction) {
+TEST_P(RuleWorkflowTest, AChangeIsAppliedInOneCommittedTransaction) {
     ASSERT_TRUE(rules.locate(tax.keyField, Value(2)));
     rules.edit();
     workflow.stampChange();
@@ -109,7 +112,7 @@ TEST_F(RuleWorkflowTest, AChangeIsAppliedInOneCommittedTransaction) {
                      .isNull());
 }
 
-TEST_F(RuleWorkflowTest, ARuleDeletedElsewhereLosesItsChangeAndTheOthersAreWritten) {
+TEST_P(RuleWorkflowTest, ARuleDeletedElsewhereLosesItsChangeAndTheOthersAreWritten) {
     for (int id : {1, 2}) {
         ASSERT_TRUE(rules.locate(tax.keyField, Value(id)));
         rules.edit();
@@ -139,10 +142,12 @@ TEST_F(RuleWorkflowTest, ARuleDeletedElsewhereLosesItsChangeAndTheOthersAreWritt
     EXPECT_FALSE(database.inTransaction());
 }
 
-TEST_F(RuleWorkflowTest, ADeleteBehindAnotherWritersLockDeletesNoneAndKeepsTheMarks) {
+TEST_P(RuleWorkflowTest, ADeleteBehindAnotherWritersLockDeletesNoneAndKeepsTheMarks) {
+    // Another writer holds rule 3: the file's write lock, the server's row lock of that rule.
     auto holder = temp->openAnother();
     holder->begin();
-    holder->execute("update vorna_fis.parametros_ibs set uf_destino = 'SP' where 1 = 0");
+    holder->execute("update vorna_fis.parametros_ibs set uf_destino = uf_destino "
+                    "where id_parametros_ibs = 3");
     host().setBusyTimeoutMs(200);
     const std::vector<Value> keys{Value(1), Value(3)};
     try {
@@ -166,6 +171,13 @@ TEST_F(RuleWorkflowTest, ADeleteBehindAnotherWritersLockDeletesNoneAndKeepsTheMa
     EXPECT_EQ(stored("id_parametros_ibs = 2"), 1);
     EXPECT_FALSE(rules.updatesPending());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RuleWorkflowTest,
+                         ::testing::Values(engine::EngineKind::Sqlite,
+                                           engine::EngineKind::Postgres),
+                         [](const auto& info) {
+                             return std::string(testing::engineTitle(info.param));
+                         });
 
 } // namespace
 } // namespace vorna::tax

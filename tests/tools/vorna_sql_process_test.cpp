@@ -129,7 +129,9 @@ TEST(VornaSqlProcess, FailedChangeLeavesNothingBehind) {
 TEST(VornaSqlProcess, MissingDatabaseAndBadOptionsFail) {
     const Result missing = runSql("/nonexistent/vorna.db", {"select 1 from dual"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("/nonexistent/vorna.db"), std::string::npos);
+    EXPECT_NE(missing.err.find("vorna-sql: banco de dados não encontrado: /nonexistent/vorna.db"),
+              std::string::npos)
+        << missing.err;
 
     TempDatabase database;
     const Result badBind = runSql(database.path(), {"--bind", "n:int=abc", "select 1 from dual"});
@@ -197,7 +199,8 @@ TEST(VornaSqlProcess, ReadsInAFolderThatCannotBeWritten) {
     const Result write =
         runSql(path.toStdString(), {"delete from vorna_mat.estado where uf = 'SP'"}, {}, true);
     EXPECT_EQ(write.exitCode, 1);
-    EXPECT_NE(write.err.find("cannot be written"), std::string::npos) << write.err;
+    EXPECT_NE(write.err.find("foi aberto só para leitura: "), std::string::npos) << write.err;
+    EXPECT_NE(write.err.find(" não pode ser gravad"), std::string::npos) << write.err;
     EXPECT_EQ(write.out, "");
     ASSERT_EQ(::chmod(folder.filePath("somente-leitura").toLocal8Bit().constData(), 0755), 0);
     EXPECT_EQ(runSql(path.toStdString(), {"select count(*) n from vorna_mat.estado"}).out,

@@ -47,7 +47,8 @@ TEST(VornaSqlServer, RefusesAPasswordOnTheCommandLineWithoutShowingIt) {
     const Result result =
         runSql("postgresql://vorna:Segredo-123@localhost/vorna", {"select 1 from dual"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_NE(result.err.find("~/.pgpass or PGPASSWORD"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "vorna-sql: a senha não vai na linha de comando: ponha-a em ~/.pgpass "
+                          "(modo 0600) ou na variável PGPASSWORD\n");
     EXPECT_EQ(result.err.find("Segredo-123"), std::string::npos);
     EXPECT_EQ(result.out, "");
 }

@@ -187,7 +187,8 @@ private:
             return i;
         }
         if (t.kind != TokenKind::Identifier || (prev && prev->isPunct('.'))) {
-            out.push_back(t);
+            // ALIAS.ROWID: the server's row address of that table.
+            out.push_back(t.isWord("ROWID") && prev && !call ? ident("CTID") : t);
             return i;
         }
         // CREATE INDEX [IF NOT EXISTS] SCHEMA.NAME ON ...: the server puts an index in the
@@ -252,6 +253,15 @@ private:
             out.push_back(punct(')'));
             if (wholeItem)
                 out.push_back({TokenKind::QuotedIdentifier, "\"USER\""});
+            return i;
+        }
+        if (t.text == "ROWID" && !call) {
+            // The server's row address, as text; a lone item keeps Oracle's column name.
+            for (Token part :
+                 {ident("CAST"), punct('('), ident("CTID"), ident("AS"), ident("TEXT"), punct(')')})
+                out.push_back(std::move(part));
+            if (wholeItem)
+                out.push_back({TokenKind::QuotedIdentifier, "\"ROWID\""});
             return i;
         }
         if (t.text == "NVL" && call) {
@@ -372,18 +382,6 @@ private:
     std::vector<bool> untypedNumber_ = std::vector<bool>(t_.size(), false);
 };
 
-std::string unquoted(const Token& t) {
-    if (t.kind != TokenKind::QuotedIdentifier)
-        return t.text;
-    std::string out;
-    for (size_t i = 1; i + 1 < t.text.size(); ++i) {
-        out += t.text[i];
-        if (t.text[i] == '"')
-            ++i;
-    }
-    return out;
-}
-
 // Binds become $1, $2 ... (in order of first appearance, or as numbered for a routine body).
 Translation finish(Tokens out, const std::set<std::string>& untyped, bool positionalBinds) {
     Translation tr;
@@ -450,9 +448,9 @@ Translation translateBlock(const Tokens& t, const DialectContext& ctx) {
         if (!isDml && isNamePart(stmt[0])) {
             // A procedure call: SELECT routine(arguments), the routine returning nothing.
             size_t k = 0;
-            std::string name = unquoted(stmt[0]);
+            std::string name = unquote(stmt[0]);
             while (k + 2 < stmt.size() && stmt[k + 1].isPunct('.') && isNamePart(stmt[k + 2])) {
-                name += "." + unquoted(stmt[k + 2]);
+                name += "." + unquote(stmt[k + 2]);
                 k += 2;
             }
             for (char& c : name)

@@ -157,7 +157,8 @@ PGresult* sendParams(PGconn* conn, const Translation& tr, const std::vector<Valu
 PGresult* sendTyped(PGconn* conn, const Translation& tr, const std::vector<Value>& values,
                     const std::function<void()>& undo, bool stream = false) {
     PGresult* res = sendParams(conn, tr, values, false, stream);
-    if (failed(res) && stateIs(res, "42P18")) {
+    // 42P18: nothing tells the type; 42P08: the server found no one type for all its uses.
+    if (failed(res) && (stateIs(res, "42P18") || stateIs(res, "42P08"))) {
         PQclear(res);
         undo();
         res = sendParams(conn, tr, values, true, stream);

@@ -190,4 +190,16 @@ std::string joinTokens(const std::vector<Token>& tokens, size_t begin, size_t en
     return out;
 }
 
+std::string unquote(const Token& t) {
+    if (t.kind != TokenKind::QuotedIdentifier)
+        return t.text;
+    std::string out;
+    for (size_t i = 1; i + 1 < t.text.size(); ++i) {
+        out += t.text[i];
+        if (t.text[i] == '"')
+            ++i;
+    }
+    return out;
+}
+
 } // namespace vorna::engine

@@ -32,6 +32,10 @@ struct Token {
     }
 };
 
+// The name a name token stands for: an identifier's upper-cased text, a quoted identifier's
+// text without its quotes (a doubled quote read as one).
+std::string unquote(const Token& t);
+
 // Throws engine::Error on an unterminated literal, identifier or comment.
 std::vector<Token> tokenize(std::string_view sql);
 

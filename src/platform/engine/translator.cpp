@@ -43,18 +43,6 @@ bool isNamePart(const Token& t) {
     return t.kind == TokenKind::Identifier || t.kind == TokenKind::QuotedIdentifier;
 }
 
-std::string unquote(const Token& t) {
-    if (t.kind != TokenKind::QuotedIdentifier)
-        return t.text;
-    std::string out;
-    for (size_t i = 1; i + 1 < t.text.size(); ++i) {
-        out += t.text[i];
-        if (t.text[i] == '"')
-            ++i;
-    }
-    return out;
-}
-
 const std::array<const char*, 5> kSchemas = {"VORNA", "VORNA_FIS", "VORNA_MAT", "VORNA_FIN",
                                              "VORNA_VEN"};
 

@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace vorna::engine;
 using vorna::testing::ServerDatabase;
@@ -246,6 +250,57 @@ TEST_F(ServerEngine, AQueryReadARowAtATimeLeavesTheConnectionFreeForOthers) {
     Statement failing = c.prepare("SELECT 1 / (400 - ID) FROM VORNA_FIS.REGRA ORDER BY ID");
     EXPECT_THROW(while (failing.step()){}, Error);
     EXPECT_EQ(c.queryValue("SELECT SUM(ALIQUOTA) FROM VORNA_FIS.REGRA").toInt(), 3);
+}
+
+// SET ROLE ... IDENTIFIED BY checks the password against the salted hash, then takes the
+// server's role of that name. The password reaches neither the server (its log of every
+// statement) nor any message.
+TEST_F(ServerEngine, SetRoleTakesTheServersRoleAndNeverShowsThePassword) {
+    Connection& c = db.connection();
+    auto* conn = static_cast<PGconn*>(c.nativeHandle());
+    // Server roles belong to the whole cluster: a name of this test program's own.
+    const std::string role = "VORNA_PAPEL_" + std::to_string(::getpid());
+    std::string lower = role;
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string password = "Pw_s3cr3t_" + std::to_string(::getpid());
+    PQclear(PQexec(conn, ("DROP ROLE IF EXISTS " + lower).c_str()));
+    PQclear(PQexec(conn, ("CREATE ROLE " + lower + " NOLOGIN").c_str()));
+    PGresult* logged = PQexec(conn, "SET log_statement = 'all'");
+    ASSERT_EQ(PQresultStatus(logged), PGRES_COMMAND_OK) << PQerrorMessage(conn);
+    PQclear(logged);
+
+    catalog::createRole(c, role, password);
+    for (const std::string& wrong : {password + "x", password.substr(1), password + " " + password,
+                                     std::string("\"") + password + "x\""}) {
+        try {
+            c.execute("SET ROLE " + role + " IDENTIFIED BY " + wrong);
+            ADD_FAILURE() << "a wrong password was taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()).find(password.substr(3)), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(role), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(c.queryValue("SELECT current_user").toText(), "vorna");
+    c.execute("SET ROLE " + role + " IDENTIFIED BY " + password);
+    EXPECT_EQ(c.queryValue("SELECT current_user").toText(), lower);
+    // A role known to the engine only checks the password and leaves the server's role alone.
+    PQclear(PQexec(conn, "RESET ROLE"));
+    catalog::createRole(c, "VORNA_SO_MOTOR", password);
+    c.execute("SET ROLE VORNA_SO_MOTOR IDENTIFIED BY " + password);
+    EXPECT_EQ(c.queryValue("SELECT current_user").toText(), "vorna");
+
+    // The server logged this session's statements (the role's check among them), never the
+    // password.
+    std::ifstream logFile(ServerDatabase::serverLogPath());
+    ASSERT_TRUE(logFile.good());
+    std::stringstream log;
+    log << logFile.rdbuf();
+    EXPECT_NE(log.str().find("vorna_engine.role"), std::string::npos);
+    EXPECT_EQ(log.str().find(password.substr(3)), std::string::npos);
+    PQclear(PQexec(conn, "RESET ROLE"));
+    PQclear(PQexec(conn, ("DROP ROLE IF EXISTS " + lower).c_str()));
 }
 
 TEST(ServerUri, OnlyLibpqUrisNameAServer) {
