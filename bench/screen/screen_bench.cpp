@@ -418,9 +418,8 @@ void Copy1000_Engine(benchmark::State& state) {
         // What the command does between the dialog's acceptance and the re-read.
         const auto keys = form->ibsPage->markedKeys();
         form->Qr_IBS->disableControls();
-        const auto result =
-            tax::copiaRegras(tax::ibs(), toAcre,
-                             tax::regrasDeOrigem(tax::ibs(), *form->Qr_IBS, keys), *form->Qr_IBS);
+        const auto result = tax::copyRulesTo(
+            tax::ibs(), toAcre, tax::sourceRules(tax::ibs(), *form->Qr_IBS, keys), *form->Qr_IBS);
         form->Qr_IBS->enableControls();
         copied = result.copied;
         if (copied != kCopied)

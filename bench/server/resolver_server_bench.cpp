@@ -65,7 +65,7 @@ struct Resolver {
 };
 
 Resolver& resolver() {
-    static Resolver s = [] {
+    static Resolver instance = [] {
         vorna::bench::ServerSessions sessions = vorna::bench::openServerSessions();
         Resolver s{std::move(sessions.engine), sessions.raw, {}};
         s.engine->execute("DROP TABLE IF EXISTS VORNA_FIS.PARAMETROS_IBS");
@@ -90,7 +90,7 @@ Resolver& resolver() {
         s.bodySql = translatePostgres(body, {}, true).sql;
         return s;
     }();
-    return s;
+    return instance;
 }
 
 struct Operation {

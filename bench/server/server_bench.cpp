@@ -28,7 +28,7 @@ struct Server {
 };
 
 Server& server() {
-    static Server s = [] {
+    static Server instance = [] {
         vorna::bench::ServerSessions sessions = vorna::bench::openServerSessions();
         Server s{std::move(sessions.engine), sessions.raw};
         s.engine->execute("DROP TABLE IF EXISTS VORNA_FIS.BENCH_REGRA");
@@ -42,7 +42,7 @@ Server& server() {
         s.engine->execute("ANALYZE VORNA_FIS.BENCH_REGRA");
         return s;
     }();
-    return s;
+    return instance;
 }
 
 void Listing_Engine(benchmark::State& state) {

@@ -48,8 +48,8 @@ ConflictCandidate candidateFromRow(const TaxDescription& tax, dataset::Query& ro
     return c;
 }
 
-bool regraEmConflito(const TaxDescription& tax, const ConflictCandidate& candidate,
-                     const ConflictPeriod& period) {
+bool ruleInConflict(const TaxDescription& tax, const ConflictCandidate& candidate,
+                    const ConflictPeriod& period) {
     auto query = std::make_unique<dataset::Query>();
     query->setDatabaseName(session::databaseAlias());
     query->setSql(tax.conflictSql + indexedKeys(tax, candidate));

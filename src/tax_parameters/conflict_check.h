@@ -33,8 +33,8 @@ struct ConflictPeriod {
 
 // True when at least one other rule conflicts. Runs the tax's conflict query on a fresh query
 // of the shared connection; database errors reach the caller.
-bool regraEmConflito(const TaxDescription& tax, const ConflictCandidate& candidate,
-                     const ConflictPeriod& period);
+bool ruleInConflict(const TaxDescription& tax, const ConflictCandidate& candidate,
+                    const ConflictPeriod& period);
 
 // The candidate of a rule row: level, state, key and the three identifiers (0 when null).
 ConflictCandidate candidateFromRow(const TaxDescription& tax, dataset::Query& row);

@@ -166,7 +166,7 @@ void TF_ParametrosIBS_CBS_IS_Copia::showEvent(QShowEvent* event) {
     ui::guarded([this] { FormShow(); });
 }
 
-void TF_ParametrosIBS_CBS_IS_Copia::reabre(dataset::Query* query) {
+void TF_ParametrosIBS_CBS_IS_Copia::reopenQuery(dataset::Query* query) {
     query->close();
     query->open();
 }
@@ -176,15 +176,15 @@ void TF_ParametrosIBS_CBS_IS_Copia::FormShow() {
         DS_Regra->setDataSet(levelQuery());
         LkCRegra->setLookup(levelLookup(levelQuery()));
     }
-    reabre(Qr_RegraIBS);
-    reabre(Qr_RegraCBS);
+    reopenQuery(Qr_RegraIBS);
+    reopenQuery(Qr_RegraCBS);
     if (CbRegra->isChecked())
         CbRegraClick();
     else
         CbRegra->setChecked(true);
 }
 
-void TF_ParametrosIBS_CBS_IS_Copia::mostraLista(QCheckBox* box, CopyLookupList* list) {
+void TF_ParametrosIBS_CBS_IS_Copia::showList(QCheckBox* box, CopyLookupList* list) {
     if (!box->isChecked()) {
         list->hide(); // the last choice stays in its query
         return;
@@ -195,13 +195,13 @@ void TF_ParametrosIBS_CBS_IS_Copia::mostraLista(QCheckBox* box, CopyLookupList* 
 }
 
 void TF_ParametrosIBS_CBS_IS_Copia::CbRegraClick() {
-    mostraLista(CbRegra, LkCRegra);
+    showList(CbRegra, LkCRegra);
 }
 
 void TF_ParametrosIBS_CBS_IS_Copia::CbUfDestinoClick() {
     if (CbUfDestino->isChecked())
-        reabre(Qr_Uf);
-    mostraLista(CbUfDestino, LkbUFDestino);
+        reopenQuery(Qr_Uf);
+    showList(CbUfDestino, LkbUFDestino);
 }
 
 void TF_ParametrosIBS_CBS_IS_Copia::CbMunicipioDestinoClick() {
@@ -210,19 +210,19 @@ void TF_ParametrosIBS_CBS_IS_Copia::CbMunicipioDestinoClick() {
         Qr_Cidade->setParam("UF", std::string()); // every municipality
         Qr_Cidade->open();
     }
-    mostraLista(CbMunicipioDestino, LkCMunicipioDestino);
+    showList(CbMunicipioDestino, LkCMunicipioDestino);
 }
 
 void TF_ParametrosIBS_CBS_IS_Copia::CbCNAEClick() {
     if (CbCNAE->isChecked())
-        reabre(Qr_CNAE);
-    mostraLista(CbCNAE, LkC_CNAE);
+        reopenQuery(Qr_CNAE);
+    showList(CbCNAE, LkC_CNAE);
 }
 
 void TF_ParametrosIBS_CBS_IS_Copia::CbNCMClick() {
     if (CbNCM->isChecked())
-        reabre(Qr_NCM);
-    mostraLista(CbNCM, LkCNCM);
+        reopenQuery(Qr_NCM);
+    showList(CbNCM, LkCNCM);
 }
 
 void TF_ParametrosIBS_CBS_IS_Copia::LkbUFDestinoPropertiesCloseUp() {
@@ -235,7 +235,7 @@ void TF_ParametrosIBS_CBS_IS_Copia::LkbUFDestinoPropertiesCloseUp() {
     Qr_Cidade->open();
 }
 
-qint64 TF_ParametrosIBS_CBS_IS_Copia::nivelAtual() const {
+qint64 TF_ParametrosIBS_CBS_IS_Copia::currentLevel() const {
     if (TipoImposto != 0 && TipoImposto != 1)
         return 0;
     dataset::Query* q = levelQuery();
@@ -245,19 +245,19 @@ qint64 TF_ParametrosIBS_CBS_IS_Copia::nivelAtual() const {
 }
 
 void TF_ParametrosIBS_CBS_IS_Copia::LkCRegraPropertiesCloseUp() {
-    predefineNivel(nivelAtual());
+    presetLevel(currentLevel());
 }
 
-void TF_ParametrosIBS_CBS_IS_Copia::predefineNivel(qint64 level) {
+void TF_ParametrosIBS_CBS_IS_Copia::presetLevel(qint64 level) {
     QCheckBox* boxes[] = {CbUfDestino, CbMunicipioDestino, CbCNAE, CbNCM};
-    if (const auto ticks = caixasDoNivel(tax(), level))
+    if (const auto ticks = levelKeyBoxes(tax(), level))
         for (int i = 0; i < 4; ++i)
             boxes[i]->setChecked((*ticks)[i]);
     for (QCheckBox* box : boxes)
         box->setEnabled(box->isChecked());
 }
 
-void TF_ParametrosIBS_CBS_IS_Copia::marcaObrigatorias(qint64 level) {
+void TF_ParametrosIBS_CBS_IS_Copia::markRequiredFields(qint64 level) {
     QCheckBox* boxes[] = {CbUfDestino, CbMunicipioDestino, CbCNAE, CbNCM};
     for (RuleKey key : kRuleKeys)
         if (tax().levels.isRequired(level, key))
@@ -279,7 +279,7 @@ void TF_ParametrosIBS_CBS_IS_Copia::SpeedButton2Click() {
             QStringLiteral("é necessário selecionar um DESTINO para realização a cópia."), this);
         dataset::abortSilently();
     }
-    marcaObrigatorias(nivelAtual());
+    markRequiredFields(currentLevel());
     for (const auto& [box, list] : rows) {
         if (!box->isChecked() || list->hasEntry())
             continue;

@@ -61,12 +61,12 @@ public:
     void SpeedButton2Click() override;
 
     // Ticks the key boxes of the keys a level uses and lets the user tick no other.
-    void predefineNivel(qint64 level);
+    void presetLevel(qint64 level);
     // Ticks (never unticks) the boxes of the keys a level requires.
-    void marcaObrigatorias(qint64 level);
+    void markRequiredFields(qint64 level);
 
     // The level in the current row of the tax's level query (0 when there is none).
-    qint64 nivelAtual() const;
+    qint64 currentLevel() const;
     // The values of the ticked boxes, read from the current rows of their queries.
     CopyDestination destino() const;
 
@@ -76,8 +76,8 @@ protected:
 private:
     const TaxDescription& tax() const;
     dataset::Query* levelQuery() const;
-    void mostraLista(QCheckBox* box, CopyLookupList* list);
-    static void reabre(dataset::Query* query);
+    void showList(QCheckBox* box, CopyLookupList* list);
+    static void reopenQuery(dataset::Query* query);
 };
 
 } // namespace vorna::tax

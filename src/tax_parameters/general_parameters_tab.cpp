@@ -104,7 +104,7 @@ GeneralParametersTab::GeneralParametersTab(dataset::Query& config, QWidget* pare
             [this] { ui::guarded([this] { Spb_SituacaoTributariaDevClick(); }); });
     connect(Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV, &QLineEdit::textEdited, this, [this] {
         ui::guarded([this] {
-            editaAoAlterar();
+            editOnChange();
             gravaCodigo();
         });
     });
@@ -121,16 +121,16 @@ void GeneralParametersTab::dateEdit(QGroupBox* group, const QString& name, const
         if (mostrando_)
             return;
         ui::guarded([this, index] {
-            editaAoAlterar();
-            gravaData(dates_[index]);
+            editOnChange();
+            saveDate(dates_[index]);
         });
     });
     connect(edit, &ConfigDateEdit::edited, this, [this] {
         if (!mostrando_)
-            ui::guarded([this] { editaAoAlterar(); });
+            ui::guarded([this] { editOnChange(); });
     });
     connect(edit, &ConfigDateEdit::invalidTextLeft, this,
-            [this, edit] { ui::guarded([this, edit] { recusaDataInvalida(edit); }); });
+            [this, edit] { ui::guarded([this, edit] { refuseInvalidDate(edit); }); });
 }
 
 bool GeneralParametersTab::eventFilter(QObject* watched, QEvent* event) {
@@ -148,14 +148,14 @@ bool GeneralParametersTab::eventFilter(QObject* watched, QEvent* event) {
 
 // A change made while the row is only being shown (the tab was entered again with its fields
 // still enabled) puts the row into editing, as data-bound controls do, so that it is kept.
-void GeneralParametersTab::editaAoAlterar() {
+void GeneralParametersTab::editOnChange() {
     if (mostrando_ || !config_.isActive() || config_.isEmpty())
         return;
     if (config_.state() == dataset::DataSetState::Browse)
         config_.edit();
 }
 
-void GeneralParametersTab::gravaData(const DateBinding& binding) {
+void GeneralParametersTab::saveDate(const DateBinding& binding) {
     if (config_.state() != dataset::DataSetState::Edit || !binding.edit->holdsValidText())
         return;
     dataset::Field f = config_.fieldByName(binding.field);
@@ -172,7 +172,7 @@ void GeneralParametersTab::gravaCodigo() {
     config_.fieldByName(kCodigo).setAsString(Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV->text().trimmed());
 }
 
-void GeneralParametersTab::recusaDataInvalida(ConfigDateEdit* edit) {
+void GeneralParametersTab::refuseInvalidDate(ConfigDateEdit* edit) {
     ui::showWarning(QStringLiteral("Data inválida. Informe uma data existente no formato "
                                    "dd/mm/aaaa."),
                     window());
@@ -197,12 +197,12 @@ void GeneralParametersTab::mostraValores() {
                                                       : QString());
 }
 
-void GeneralParametersTab::habilitaGrupo(QGroupBox* group, bool enabled) {
+void GeneralParametersTab::enableGroup(QGroupBox* group, bool enabled) {
     for (QWidget* w : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         w->setEnabled(enabled);
 }
 
-void GeneralParametersTab::aparenciaBloqueio() {
+void GeneralParametersTab::showLockedLook() {
     const bool unlocked = config_.state() == dataset::DataSetState::Edit;
     B_Bloqueio->setText(unlocked ? "Gravar e Bloquear" : "Desbloquear");
     B_Bloqueio->setToolTip(
@@ -214,10 +214,10 @@ void GeneralParametersTab::aparenciaBloqueio() {
 
 void GeneralParametersTab::atualizaBloqueio() {
     const bool editing = config_.state() == dataset::DataSetState::Edit;
-    habilitaGrupo(GroupBoxAtivacaoTributo, editing);
-    habilitaGrupo(GroupBoxVigenciaReforma, editing);
-    habilitaGrupo(GroupBoxSituacaoTributaria, editing);
-    aparenciaBloqueio();
+    enableGroup(GroupBoxAtivacaoTributo, editing);
+    enableGroup(GroupBoxVigenciaReforma, editing);
+    enableGroup(GroupBoxSituacaoTributaria, editing);
+    showLockedLook();
     mostraValores();
 }
 
@@ -228,12 +228,12 @@ void GeneralParametersTab::B_BloqueioClick() {
         // A date that is not a date is refused, never written as an empty one.
         for (const DateBinding& b : dates_) {
             if (!b.edit->holdsValidText()) {
-                recusaDataInvalida(b.edit);
+                refuseInvalidDate(b.edit);
                 dataset::abortSilently();
             }
         }
         for (const DateBinding& b : dates_)
-            gravaData(b);
+            saveDate(b);
         gravaCodigo();
         config_.post();
         // Committed by the connection's own commit mode, statement by statement; once written,
@@ -288,7 +288,7 @@ void GeneralParametersTab::Spb_SituacaoTributariaDevClick() {
     const engine::Value code = pesquisaGlobal(sql::situacaoDevolucaoSearch(), 1, kIniciado);
     if (code.isNull())
         return;
-    editaAoAlterar();
+    editOnChange();
     Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEV->setText(QString::fromStdString(code.toText()));
     gravaCodigo();
     Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEVExit();

@@ -33,9 +33,9 @@ public:
     QToolButton* B_Bloqueio;
 
     // Every control directly inside the group box gets `enabled`.
-    void habilitaGrupo(QGroupBox* group, bool enabled);
+    void enableGroup(QGroupBox* group, bool enabled);
     // Caption, hint and glyph of the lock button from the state of the configuration query.
-    void aparenciaBloqueio();
+    void showLockedLook();
     // The group boxes and the lock button follow the configuration query's state.
     void atualizaBloqueio();
     // Shows the values of the configuration row.
@@ -55,10 +55,10 @@ private:
     };
     void dateEdit(QGroupBox* group, const QString& name, const QString& field,
                   const QString& caption);
-    void editaAoAlterar();
-    void gravaData(const DateBinding& binding);
+    void editOnChange();
+    void saveDate(const DateBinding& binding);
     void gravaCodigo();
-    void recusaDataInvalida(ConfigDateEdit* edit);
+    void refuseInvalidDate(ConfigDateEdit* edit);
     bool mostrando_ = false; // values being shown: no change of the user's
 
     dataset::Query& config_;

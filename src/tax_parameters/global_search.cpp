@@ -17,7 +17,7 @@ engine::Value pesquisaGlobal(const QString& sql, int resultField, int defaultOpe
     return dialog->Open(sql, resultField, 1, defaultOperator, search::pgWordSearch, QString());
 }
 
-engine::Value valorPorChave(const QStringList& sql, const QString& name, const engine::Value& key) {
+engine::Value valueByKey(const QStringList& sql, const QString& name, const engine::Value& key) {
     dataset::Query query;
     query.setDatabaseName(session::databaseAlias());
     query.setSql(sql);

@@ -12,6 +12,6 @@ namespace vorna::tax {
 engine::Value pesquisaGlobal(const QString& sql, int resultField, int defaultOperator);
 
 // The first column of the first row of a look-up by key (`name` bound to `key`), or Null.
-engine::Value valorPorChave(const QStringList& sql, const QString& name, const engine::Value& key);
+engine::Value valueByKey(const QStringList& sql, const QString& name, const engine::Value& key);
 
 } // namespace vorna::tax

@@ -11,14 +11,14 @@ constexpr int kContendo = 3;
 
 } // namespace
 
-std::optional<QString> pesquisaUf() {
+std::optional<QString> searchState() {
     const engine::Value uf = pesquisaGlobal(sql::ufSearch(), 1, kContendo);
     if (uf.isNull())
         return std::nullopt;
     return QString::fromStdString(uf.toText());
 }
 
-QString ufExistente(const QString& typed) {
+QString existingState(const QString& typed) {
     const QString uf = typed.trimmed().toUpper();
     if (uf.isEmpty())
         return {};
@@ -28,19 +28,19 @@ QString ufExistente(const QString& typed) {
     return found.isNull() ? QString() : QString::fromStdString(found.toText());
 }
 
-std::optional<KeyPick> pesquisaMunicipio(const QString& uf) {
+std::optional<KeyPick> searchMunicipality(const QString& uf) {
     const engine::Value key = pesquisaGlobal(sql::cidadeSearch(uf), 3, kContendo);
     if (key.isNull())
         return std::nullopt;
-    return KeyPick{key, valorPorChave(sql::cidadeNome(), QStringLiteral("id_cidade"), key)};
+    return KeyPick{key, valueByKey(sql::cidadeNome(), QStringLiteral("id_cidade"), key)};
 }
 
-std::optional<KeyPick> pesquisaClassificacao() {
+std::optional<KeyPick> searchClassification() {
     const engine::Value key = pesquisaGlobal(sql::classificacaoSearch(), 5, kContendo);
     if (key.isNull())
         return std::nullopt;
-    return KeyPick{key, valorPorChave(sql::classificacaoCodigo(),
-                                      QStringLiteral("id_classificacao_fiscal"), key)};
+    return KeyPick{key, valueByKey(sql::classificacaoCodigo(),
+                                   QStringLiteral("id_classificacao_fiscal"), key)};
 }
 
 QString municipioSemUf() {

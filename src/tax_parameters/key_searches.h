@@ -18,13 +18,13 @@ struct KeyPick {
 };
 
 // The state picked in the search; nothing when the search was cancelled.
-std::optional<QString> pesquisaUf();
+std::optional<QString> searchState();
 // The typed state as stored (upper case) when it exists; empty otherwise.
-QString ufExistente(const QString& typed);
+QString existingState(const QString& typed);
 // The municipalities of `uf` (which must not be empty).
-std::optional<KeyPick> pesquisaMunicipio(const QString& uf);
+std::optional<KeyPick> searchMunicipality(const QString& uf);
 // The classifications valid today.
-std::optional<KeyPick> pesquisaClassificacao();
+std::optional<KeyPick> searchClassification();
 
 // Shown instead of the municipality search while no state is known.
 QString municipioSemUf();

@@ -128,7 +128,7 @@ QWidget* TF_ParametrosIBS_CBS_IS::buildIsTab() {
     return tab;
 }
 
-void abreParametros(bool modal) {
+void openParametersScreen(bool modal) {
     auto* form =
         forms::createForm<TF_ParametrosIBS_CBS_IS>(ui::ModuleApplication::instance().mainWindow());
     F_ParametrosIBS_CBS_IS = form;

@@ -81,8 +81,8 @@ public:
     // Operations of the screen.
     int countMarked() const;              // count of marked rows on the visible grid
     void changeMarks(SelectionMode mode); // on the visible grid
-    void mostraMensagem(const QString& text);
-    void escondeMensagem();
+    void showStatusMessage(const QString& text);
+    void hideStatusMessage();
     RulePage* visiblePage() const;
 
     // RuleScreen
@@ -91,12 +91,12 @@ public:
     void activatePage(RulePage* page) override;
     bool& selectionOnlyPost() override { return V_Selecao; }
     WaitPanel& waitPanel() override { return *Pn_StatusMensagem; }
-    void regraNivel() override;
-    bool conflito(const ConflictCandidate& candidate, const QString& periodSource) override;
+    void applyVisibleLevelRule() override;
+    bool hasConflict(const ConflictCandidate& candidate, const QString& periodSource) override;
     void setCopyEnabled(bool enabled) override;
 
     // The clock tolerance of a modal opening: 0.125 day either way.
-    static bool relogiosCompativeis(const QDateTime& server, const QDateTime& local);
+    static bool clocksAgree(const QDateTime& server, const QDateTime& local);
 
 private:
     void buildLayout();
@@ -109,6 +109,6 @@ private:
 extern QPointer<TF_ParametrosIBS_CBS_IS> F_ParametrosIBS_CBS_IS;
 
 // Creates a parameters form owned by the module application and shows it.
-void abreParametros(bool modal);
+void openParametersScreen(bool modal);
 
 } // namespace vorna::tax

@@ -16,7 +16,7 @@
 
 namespace vorna::tax {
 
-bool TF_ParametrosIBS_CBS_IS::relogiosCompativeis(const QDateTime& server, const QDateTime& local) {
+bool TF_ParametrosIBS_CBS_IS::clocksAgree(const QDateTime& server, const QDateTime& local) {
     constexpr qint64 tolerance = 3 * 60 * 60; // 0.125 day
     const qint64 s = server.toSecsSinceEpoch();
     const qint64 l = local.toSecsSinceEpoch();
@@ -32,7 +32,7 @@ void TF_ParametrosIBS_CBS_IS::ExibeTela(bool modal) {
         show();
         return;
     }
-    if (!relogiosCompativeis(server, local)) {
+    if (!clocksAgree(server, local)) {
         ui::showWarning(
             QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     } else {
@@ -106,24 +106,24 @@ void TF_ParametrosIBS_CBS_IS::changeMarks(SelectionMode mode) {
         page->changeMarks(mode);
 }
 
-void TF_ParametrosIBS_CBS_IS::mostraMensagem(const QString& text) {
-    Pn_StatusMensagem->mostra(text);
+void TF_ParametrosIBS_CBS_IS::showStatusMessage(const QString& text) {
+    Pn_StatusMensagem->showMessage(text);
 }
 
-void TF_ParametrosIBS_CBS_IS::escondeMensagem() {
-    Pn_StatusMensagem->esconde();
+void TF_ParametrosIBS_CBS_IS::hideStatusMessage() {
+    Pn_StatusMensagem->hideMessage();
 }
 
-void TF_ParametrosIBS_CBS_IS::regraNivel() {
+void TF_ParametrosIBS_CBS_IS::applyVisibleLevelRule() {
     if (RulePage* page = visiblePage())
         page->applyLevelRule();
 }
 
-bool TF_ParametrosIBS_CBS_IS::conflito(const ConflictCandidate& candidate,
-                                       const QString& periodSource) {
+bool TF_ParametrosIBS_CBS_IS::hasConflict(const ConflictCandidate& candidate,
+                                          const QString& periodSource) {
     // The tax is the visible tab's: IBS on "IBS", CBS on any other.
     RulePage* page = PgC_Parametros->currentWidget() == ibsPage ? ibsPage : cbsPage;
-    return regraEmConflito(page->tax(), candidate, {periodSource, page->query()});
+    return ruleInConflict(page->tax(), candidate, {periodSource, page->query()});
 }
 
 void TF_ParametrosIBS_CBS_IS::setCopyEnabled(bool enabled) {

@@ -24,17 +24,17 @@ double oneRowValue(const QString& text, const QString& first, double a, const QS
 
 } // namespace
 
-double aliquotaEfetiva(double aliquota, double reducao) {
+double effectiveRate(double aliquota, double reducao) {
     return oneRowValue(sql::effectiveRate(), "ALIQUOTA", aliquota, "ALIQUOTA_REDUCAO", reducao);
 }
 
-double somaAliquotas(double aliquotaUf, double aliquotaMunicipio) {
+double addRates(double aliquotaUf, double aliquotaMunicipio) {
     return oneRowValue(sql::rateSum(), "ALIQUOTA_UF", aliquotaUf, "ALIQUOTA_MUNICIPIO",
                        aliquotaMunicipio);
 }
 
-void recalculaAliquotas(const TaxDescription& tax, dataset::Query& row, const QString& trigger,
-                        std::optional<double> typed) {
+void recalculateRates(const TaxDescription& tax, dataset::Query& row, const QString& trigger,
+                      std::optional<double> typed) {
     const auto state = row.state();
     if (state != dataset::DataSetState::Insert && state != dataset::DataSetState::Edit)
         return;
@@ -44,7 +44,7 @@ void recalculaAliquotas(const TaxDescription& tax, dataset::Query& row, const QS
 
     if (tax.tax == Tax::CBS) {
         const double aliquota = classTrib ? get("ALIQUOTA") : typed.value_or(get("ALIQUOTA"));
-        set("ALIQUOTA_EFETIVA", aliquotaEfetiva(aliquota, get("ALIQUOTA_REDUCAO")));
+        set("ALIQUOTA_EFETIVA", effectiveRate(aliquota, get("ALIQUOTA_REDUCAO")));
         return;
     }
 
@@ -52,13 +52,13 @@ void recalculaAliquotas(const TaxDescription& tax, dataset::Query& row, const QS
     const bool municipioTyped = trigger == "ALIQUOTA_MUNICIPIO";
     const double uf = ufTyped && typed ? *typed : get("ALIQUOTA_UF");
     const double municipio = municipioTyped && typed ? *typed : get("ALIQUOTA_MUNICIPIO");
-    set("ALIQUOTA_TOTAL", somaAliquotas(uf, municipio));
+    set("ALIQUOTA_TOTAL", addRates(uf, municipio));
     // Typing the municipal rate keeps the state's effective rate as it is.
     if (!municipioTyped)
-        set("ALIQUOTA_UF_EFETIVA", aliquotaEfetiva(uf, get("ALIQUOTA_REDUCAO")));
-    set("ALIQUOTA_MUNICIPIO_EFETIVA", aliquotaEfetiva(municipio, get("ALIQUOTA_REDUCAO")));
+        set("ALIQUOTA_UF_EFETIVA", effectiveRate(uf, get("ALIQUOTA_REDUCAO")));
+    set("ALIQUOTA_MUNICIPIO_EFETIVA", effectiveRate(municipio, get("ALIQUOTA_REDUCAO")));
     set("ALIQUOTA_TOTAL_EFETIVA",
-        somaAliquotas(get("ALIQUOTA_UF_EFETIVA"), get("ALIQUOTA_MUNICIPIO_EFETIVA")));
+        addRates(get("ALIQUOTA_UF_EFETIVA"), get("ALIQUOTA_MUNICIPIO_EFETIVA")));
 }
 
 } // namespace vorna::tax

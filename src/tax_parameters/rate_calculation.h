@@ -13,14 +13,14 @@ class Query;
 namespace vorna::tax {
 
 // |rate - rate * reduction / 100|
-double aliquotaEfetiva(double aliquota, double reducao);
+double effectiveRate(double aliquota, double reducao);
 // |state rate + municipal rate|
-double somaAliquotas(double aliquotaUf, double aliquotaMunicipio);
+double addRates(double aliquotaUf, double aliquotaMunicipio);
 
 // Sets the computed rates of the row being inserted or edited after `trigger` was accepted:
 // a typed rate column (with `typed`, the value not yet in the row) or ID_CCLASSTRIB (after
 // its reduction was copied). Does nothing while the query is browsing.
-void recalculaAliquotas(const TaxDescription& tax, dataset::Query& row, const QString& trigger,
-                        std::optional<double> typed = std::nullopt);
+void recalculateRates(const TaxDescription& tax, dataset::Query& row, const QString& trigger,
+                      std::optional<double> typed = std::nullopt);
 
 } // namespace vorna::tax

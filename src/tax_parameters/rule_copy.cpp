@@ -74,8 +74,8 @@ CopyTarget destinoDaCopia(const TaxDescription& tax, const CopyDestination& dest
     return t;
 }
 
-std::vector<SourceRule> regrasDeOrigem(const TaxDescription& tax, const dataset::Query& query,
-                                       const std::vector<Value>& keys) {
+std::vector<SourceRule> sourceRules(const TaxDescription& tax, const dataset::Query& query,
+                                    const std::vector<Value>& keys) {
     const auto column = [&](const QString& name) {
         const int i = query.fieldIndex(name);
         if (i < 0)
@@ -123,7 +123,7 @@ std::vector<SourceRule> regrasDeOrigem(const TaxDescription& tax, const dataset:
     return sources;
 }
 
-std::optional<std::array<bool, 4>> caixasDoNivel(const TaxDescription& tax, qint64 level) {
+std::optional<std::array<bool, 4>> levelKeyBoxes(const TaxDescription& tax, qint64 level) {
     if (!tax.levels.entry(level))
         return std::nullopt;
     std::array<bool, 4> boxes{};
@@ -132,7 +132,7 @@ std::optional<std::array<bool, 4>> caixasDoNivel(const TaxDescription& tax, qint
     return boxes;
 }
 
-CopyResult copiaRegras(const TaxDescription& tax, const CopyDestination& destination,
+CopyResult copyRulesTo(const TaxDescription& tax, const CopyDestination& destination,
                        const std::vector<SourceRule>& sources, dataset::Query& ruleQuery) {
     CopyResult result;
     if (sources.empty())
@@ -163,7 +163,7 @@ CopyResult copiaRegras(const TaxDescription& tax, const CopyDestination& destina
         candidate.municipality = identifier(target.municipality);
         candidate.activity = identifier(target.activity);
         candidate.classification = identifier(target.classification);
-        if (regraEmConflito(tax, candidate, {QStringLiteral("S"), nullptr})) {
+        if (ruleInConflict(tax, candidate, {QStringLiteral("S"), nullptr})) {
             result.conflictAt = static_cast<int>(i);
             result.copied = 0;
             return result; // the transaction rolls every copy of the run back

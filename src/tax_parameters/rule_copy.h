@@ -50,13 +50,13 @@ CopyTarget destinoDaCopia(const TaxDescription& tax, const CopyDestination& dest
 
 // The rows of `query` whose key is in `keys`, in the order of `keys`; keys without a row are
 // left out.
-std::vector<SourceRule> regrasDeOrigem(const TaxDescription& tax, const dataset::Query& query,
-                                       const std::vector<engine::Value>& keys);
+std::vector<SourceRule> sourceRules(const TaxDescription& tax, const dataset::Query& query,
+                                    const std::vector<engine::Value>& keys);
 
 // The boxes a level ticks in the dialog: state, municipality, activity, classification, each
 // ticked when the level uses the key (required or optional). Nothing for a level outside the
 // tax's table.
-std::optional<std::array<bool, 4>> caixasDoNivel(const TaxDescription& tax, qint64 level);
+std::optional<std::array<bool, 4>> levelKeyBoxes(const TaxDescription& tax, qint64 level);
 
 struct CopyResult {
     int copied = 0;
@@ -67,7 +67,7 @@ struct CopyResult {
 // and commits, all in one transaction. A conflict rolls every copy of the run back and names the
 // source rule; an error rolls back and goes on to the caller. The query's cache is cleared only
 // once the commit has succeeded.
-CopyResult copiaRegras(const TaxDescription& tax, const CopyDestination& destination,
+CopyResult copyRulesTo(const TaxDescription& tax, const CopyDestination& destination,
                        const std::vector<SourceRule>& sources, dataset::Query& ruleQuery);
 
 } // namespace vorna::tax

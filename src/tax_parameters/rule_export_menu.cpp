@@ -163,7 +163,7 @@ CsvSource gridTable(RulePage& page) {
     return source;
 }
 
-void exportarCsv(RulePage& page) {
+void exportToCsv(RulePage& page) {
     const QString path = askFile(&page, "Exportar para CSV", "Arquivos CSV (*.csv)", "csv",
                                  QString("regras_%1.csv").arg(page.tax().name.toLower()));
     if (path.isEmpty())
@@ -199,7 +199,7 @@ QString companyName() {
 
 } // namespace
 
-void exportarPdf(RulePage& page) {
+void exportToPdf(RulePage& page) {
     const QString path = askFile(&page, "Exportar para PDF", "Arquivos PDF (*.pdf)", "pdf",
                                  QString("regras_%1.pdf").arg(page.tax().name.toLower()));
     if (path.isEmpty())
@@ -241,11 +241,11 @@ void installRuleExportMenu(RulePage& page) {
     QAction* csv = menu->addAction("Exportar para CSV...");
     csv->setObjectName("Act_ExportarCSV" + page.tax().name);
     QObject::connect(csv, &QAction::triggered, &page,
-                     [&page] { ui::guarded([&page] { exportarCsv(page); }); });
+                     [&page] { ui::guarded([&page] { exportToCsv(page); }); });
     QAction* pdf = menu->addAction("Exportar para PDF...");
     pdf->setObjectName("Act_ExportarPDF" + page.tax().name);
     QObject::connect(pdf, &QAction::triggered, &page,
-                     [&page] { ui::guarded([&page] { exportarPdf(page); }); });
+                     [&page] { ui::guarded([&page] { exportToPdf(page); }); });
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(grid, &QWidget::customContextMenuRequested, grid, [grid, menu](QPoint at) {
         ui::guarded([&] { menu->popup(grid->viewport()->mapToGlobal(at)); });

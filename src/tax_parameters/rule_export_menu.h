@@ -15,8 +15,8 @@ void installRuleExportMenu(RulePage& page);
 CsvSource gridTable(RulePage& page);
 
 // Asks for the file and writes it, with a cancellable progress window on long exports.
-void exportarCsv(RulePage& page);
+void exportToCsv(RulePage& page);
 // Asks for the file and prints the grid's rows to it.
-void exportarPdf(RulePage& page);
+void exportToPdf(RulePage& page);
 
 } // namespace vorna::tax

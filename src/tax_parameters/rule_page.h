@@ -92,7 +92,7 @@ public:
     // Handlers of the grid's columns.
     void regraCloseUp(const engine::Value& key);
     void regraValidate(const engine::Value& value);
-    void selecaoAlterada();
+    void onMarkChanged();
     void aliquotaValidate(const QString& field, engine::Value& value);
     void cClassTribValidate(const engine::Value& key);
     void cClassTribCloseUp();
@@ -103,7 +103,7 @@ public:
     void cnaeInitPopup();
     void cnaeCloseUp();
     // Colours of one data cell.
-    void pintaCelula(int row, const ui::GridColumn& column, ui::CellStyle& style) const;
+    void paintCell(int row, const ui::GridColumn& column, ui::CellStyle& style) const;
 
 private:
     void buildGrid(const RuleLookups& lookups);

@@ -49,8 +49,7 @@ void RulePage::copyMarked() {
             dataset::PositionKept back(*query_);
             if (grid_->rowCount() > 0) {
                 const CopyDestination destination = dialog->destino();
-                result =
-                    copiaRegras(tax_, destination, regrasDeOrigem(tax_, *query_, keys), *query_);
+                result = copyRulesTo(tax_, destination, sourceRules(tax_, *query_, keys), *query_);
             }
         }
     } catch (...) {

@@ -37,7 +37,7 @@ void RulePage::aliquotaValidate(const QString& rateField, engine::Value& value) 
     if (!editing())
         return;
     const std::optional<double> typed = typedNumber(value);
-    recalculaAliquotas(tax_, *query_, rateField, typed.value_or(0.0));
+    recalculateRates(tax_, *query_, rateField, typed.value_or(0.0));
     value = typed ? engine::Value(*typed) : engine::Value::null(engine::ValueType::Float);
 }
 
@@ -67,7 +67,7 @@ void RulePage::cClassTribValidate(const engine::Value& key) {
     query_->fieldByName(field::DescricaoBase)
         .setAsString(base == 2 ? QStringLiteral("Valor ad rem") : QStringLiteral("Valor Operação"));
     query_->fieldByName(field::AliquotaReducao).setValue(from("ALIQUOTA_REDUCAO").value());
-    recalculaAliquotas(tax_, *query_, field::IdCClassTrib);
+    recalculateRates(tax_, *query_, field::IdCClassTrib);
 }
 
 void RulePage::cClassTribCloseUp() {

@@ -207,7 +207,7 @@ void RulePage::buildGrid(const RuleLookups& lookups) {
         c->onValidate = [this](int, engine::Value& value) { regraValidate(value); };
     }
     if (auto* c = column("SELECIONADO"))
-        c->onCheckToggled = [this](int, const engine::Value&) { selecaoAlterada(); };
+        c->onCheckToggled = [this](int, const engine::Value&) { onMarkChanged(); };
     for (const TypedRate& rate : tax_.typedRates) {
         if (auto* c = column(rate.field)) {
             const QString f = rate.field;
@@ -215,7 +215,7 @@ void RulePage::buildGrid(const RuleLookups& lookups) {
         }
     }
     grid_->setCellStyleCallback([this](int row, const ui::GridColumn& column,
-                                       ui::CellStyle& style) { pintaCelula(row, column, style); });
+                                       ui::CellStyle& style) { paintCell(row, column, style); });
     const QString classTrib = tax_.tax == Tax::IBS ? "ID_CCLASSTRIB" : "ID_cCLASSTRIB";
     if (auto* c = column(classTrib)) {
         c->onValidate = [this](int, engine::Value& value) { cClassTribValidate(value); };

@@ -54,7 +54,7 @@ void RulePage::regraCloseUp(const engine::Value& key) {
         return;
     if (nivel.asInteger() != picked)
         nivel.setAsInteger(picked);
-    screen_.regraNivel();
+    screen_.applyVisibleLevelRule();
     const auto entry = tax_.levels.entry(picked);
     const QString focusField = entry ? entry->focusField : tax_.outOfRangeFocusField;
     if (const RuleColumn* c = tax_.columnByField(focusField))
@@ -68,7 +68,7 @@ void RulePage::regraValidate(const engine::Value& value) {
         !value.isNull())
         nivel.setAsInteger(asLevel(value));
     if (tax_.levelValidateRunsLevelRule)
-        screen_.regraNivel();
+        screen_.applyVisibleLevelRule();
 }
 
 } // namespace vorna::tax

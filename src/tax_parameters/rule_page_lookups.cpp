@@ -33,7 +33,7 @@ void RulePage::clearMunicipality() {
 void RulePage::ufButtonClick() {
     if (!editing())
         return;
-    const std::optional<QString> uf = pesquisaUf();
+    const std::optional<QString> uf = searchState();
     if (!uf)
         return;
     const QString& picked = *uf;
@@ -48,7 +48,7 @@ void RulePage::ufValidate(engine::Value& value) {
         value.isNull() ? QString() : QString::fromStdString(value.toText()).trimmed().toUpper();
     if (typed != query_->fieldByName(field::UfDestino).asString())
         clearMunicipality();
-    const QString found = ufExistente(typed);
+    const QString found = existingState(typed);
     value = found.isEmpty() ? engine::Value::null(engine::ValueType::Text)
                             : engine::Value(found.toStdString());
 }
@@ -61,7 +61,7 @@ void RulePage::municipioButtonClick() {
         ui::showInformation(municipioSemUf(), screen_.screenWidget());
         return;
     }
-    const std::optional<KeyPick> city = pesquisaMunicipio(uf);
+    const std::optional<KeyPick> city = searchMunicipality(uf);
     if (!city)
         return;
     query_->fieldByName(field::MunicipioDestino).setAsFloat(city->key.toDouble());
@@ -71,7 +71,7 @@ void RulePage::municipioButtonClick() {
 void RulePage::classificacaoButtonClick() {
     if (!editing())
         return;
-    const std::optional<KeyPick> classification = pesquisaClassificacao();
+    const std::optional<KeyPick> classification = searchClassification();
     if (!classification)
         return;
     query_->fieldByName(field::IdClassificacao).setAsFloat(classification->key.toDouble());

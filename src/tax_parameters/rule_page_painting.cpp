@@ -16,7 +16,7 @@ const QColor kNearWhite(0xFB, 0xFB, 0xFB); // 16514043
 
 } // namespace
 
-void RulePage::pintaCelula(int row, const ui::GridColumn& column, ui::CellStyle& style) const {
+void RulePage::paintCell(int row, const ui::GridColumn& column, ui::CellStyle& style) const {
     style.textColor = Qt::black;
     const int expired = query_->fieldIndex(field::Expirada);
     if (expired >= 0 && query_->displayTextAt(row, expired).trimmed() == "1")

@@ -19,7 +19,7 @@
 
 namespace vorna::tax {
 
-void RulePage::selecaoAlterada() {
+void RulePage::onMarkChanged() {
     if (!editing())
         return;
     // A new row is posted for real: checks, apply and re-read, as Save does. So is a row the
@@ -85,7 +85,7 @@ void RulePage::changeMarks(SelectionMode mode) {
     WaitPanel& wait = screen_.waitPanel();
     WaitPanelGuard hideWait(wait);
     // The wait text is up while the rows not read yet are read: the loop needs every row.
-    wait.mostra(tax_.selectionWaitTexts[static_cast<int>(mode)]);
+    wait.showMessage(tax_.selectionWaitTexts[static_cast<int>(mode)]);
     const QList<int> rows = grid_->rowsInGridOrder();
     const int markColumn = query_->fieldIndex(field::Selecionado);
     {
@@ -119,7 +119,7 @@ void RulePage::changeMarks(SelectionMode mode) {
                 query_->edit();
                 query_->field(markColumn).setAsInteger(*next);
             }
-            selecaoAlterada();
+            onMarkChanged();
             if (sinceMessages.elapsed() >= 40) {
                 QCoreApplication::processEvents();
                 sinceMessages.restart();

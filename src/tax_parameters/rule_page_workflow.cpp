@@ -87,7 +87,7 @@ void RulePage::deleteMarked() {
         ControlsDisabled frozen(*query_);
         PositionKept back(*query_);
         if (grid_->rowCount() > 0) {
-            wait.mostra(tax_.deleteWaitText);
+            wait.showMessage(tax_.deleteWaitText);
             // The grid's rows are read once, so deleting rows does not disturb the loop.
             showDropped(workflow_->deleteRules(workflow_->markedKeys(grid_->rowsInGridOrder())));
         }
@@ -149,7 +149,7 @@ void RulePage::beforePost() {
         dataset::abortSilently();
     }
     workflow_->stampCreationIfMissing();
-    if (screen_.conflito(workflow_->candidate(), "N")) {
+    if (screen_.hasConflict(workflow_->candidate(), "N")) {
         ui::showWarning(conflictMessage(), screen_.screenWidget());
         dataset::abortSilently();
     }
@@ -218,7 +218,7 @@ void RulePage::stateChange() {
         }
         grid_->setColumnEditable(tax_.columnObjectName(c), editable);
     }
-    screen_.regraNivel();
+    screen_.applyVisibleLevelRule();
 }
 
 } // namespace vorna::tax

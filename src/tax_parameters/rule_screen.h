@@ -21,9 +21,9 @@ public:
     virtual void activatePage(RulePage* page) = 0; // from code: no re-read
     virtual bool& selectionOnlyPost() = 0;         // V_Selecao
     virtual WaitPanel& waitPanel() = 0;
-    virtual void regraNivel() = 0; // the level rule on the visible grid
+    virtual void applyVisibleLevelRule() = 0; // the level rule on the visible grid
     // The conflict check on the visible tab's tax and rule query.
-    virtual bool conflito(const ConflictCandidate& candidate, const QString& periodSource) = 0;
+    virtual bool hasConflict(const ConflictCandidate& candidate, const QString& periodSource) = 0;
     // The copy button follows the rule query opened last.
     virtual void setCopyEnabled(bool enabled) = 0;
 };

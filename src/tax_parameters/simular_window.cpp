@@ -188,13 +188,13 @@ TF_ParametrosIBS_CBS_IS_Simular::TaxPanel TF_ParametrosIBS_CBS_IS_Simular::build
     layout->addWidget(explanationCaption);
     layout->addWidget(panel.explanation, 2);
     connect(panel.winner, &QTableWidget::cellDoubleClicked, this,
-            [this, tax] { ui::guarded([this, tax] { mostraVencedora(tax); }); });
+            [this, tax] { ui::guarded([this, tax] { showWinner(tax); }); });
     connect(panel.explanation, &QTableWidget::cellDoubleClicked, this, [this, tax](int row, int) {
         ui::guarded([this, tax, row] {
             const TaxPanel& p = tax == Tax::IBS ? ibsPanel : cbsPanel;
             if (p.shown && row < int(p.shown->explanation.size()) &&
                 p.shown->explanation[size_t(row)].winner)
-                mostraVencedora(tax);
+                showWinner(tax);
         });
     });
     return panel;
@@ -206,7 +206,7 @@ void TF_ParametrosIBS_CBS_IS_Simular::limpaMunicipio() {
 }
 
 void TF_ParametrosIBS_CBS_IS_Simular::ufButtonClick() {
-    const std::optional<QString> picked = pesquisaUf();
+    const std::optional<QString> picked = searchState();
     if (!picked)
         return;
     if (!uf_.isEmpty() && uf_ != *picked)
@@ -221,7 +221,7 @@ void TF_ParametrosIBS_CBS_IS_Simular::ufValidate() {
         return;
     limpaMunicipio();
     // An unknown state empties the field without a message, as in the grid.
-    uf_ = ufExistente(typed);
+    uf_ = existingState(typed);
     Edt_UF->setText(uf_);
 }
 
@@ -231,7 +231,7 @@ void TF_ParametrosIBS_CBS_IS_Simular::municipioButtonClick() {
         ui::showInformation(municipioSemUf(), this);
         return;
     }
-    const std::optional<KeyPick> city = pesquisaMunicipio(uf_);
+    const std::optional<KeyPick> city = searchMunicipality(uf_);
     if (!city)
         return;
     municipio_ = city;
@@ -239,14 +239,14 @@ void TF_ParametrosIBS_CBS_IS_Simular::municipioButtonClick() {
 }
 
 void TF_ParametrosIBS_CBS_IS_Simular::classificacaoButtonClick() {
-    const std::optional<KeyPick> picked = pesquisaClassificacao();
+    const std::optional<KeyPick> picked = searchClassification();
     if (!picked)
         return;
     classificacao_ = picked;
     Edt_NCM->setText(QString::fromStdString(picked->shown.toText()));
 }
 
-Operation TF_ParametrosIBS_CBS_IS_Simular::operacao() const {
+Operation TF_ParametrosIBS_CBS_IS_Simular::pickedOperation() const {
     Operation op;
     op.state = uf_;
     if (municipio_)
@@ -268,7 +268,7 @@ void TF_ParametrosIBS_CBS_IS_Simular::simularClick() {
         Edt_Data->setFocus();
         return;
     }
-    Operation op = operacao();
+    Operation op = pickedOperation();
     if (!op.date.isValid()) { // an emptied date means today
         op.date = session::DataHoraServidor().date();
         Edt_Data->setDateOrNull(op.date);
@@ -276,11 +276,11 @@ void TF_ParametrosIBS_CBS_IS_Simular::simularClick() {
     const OperationTexts texts{uf_, Edt_Municipio->text(),
                                LkC_CNAE->hasEntry() ? LkC_CNAE->currentText() : QString(),
                                Edt_NCM->text()};
-    mostra(ibsPanel, simulate(ibs(), op, texts));
-    mostra(cbsPanel, simulate(cbs(), op, texts));
+    showSimulation(ibsPanel, simulate(ibs(), op, texts));
+    showSimulation(cbsPanel, simulate(cbs(), op, texts));
 }
 
-void TF_ParametrosIBS_CBS_IS_Simular::mostra(TaxPanel& panel, TaxSimulation simulation) {
+void TF_ParametrosIBS_CBS_IS_Simular::showSimulation(TaxPanel& panel, TaxSimulation simulation) {
     panel.verdict->setText(simulation.verdict);
     std::vector<QStringList> rows;
     for (const ShownField& f : simulation.winner)
@@ -297,7 +297,7 @@ void TF_ParametrosIBS_CBS_IS_Simular::mostra(TaxPanel& panel, TaxSimulation simu
     panel.shown = std::move(simulation);
 }
 
-void TF_ParametrosIBS_CBS_IS_Simular::mostraVencedora(Tax tax) {
+void TF_ParametrosIBS_CBS_IS_Simular::showWinner(Tax tax) {
     const TaxPanel& panel = tax == Tax::IBS ? ibsPanel : cbsPanel;
     if (!panel.shown || !panel.shown->resolution.rule || !showRule_)
         return;

@@ -57,10 +57,10 @@ public:
     void municipioButtonClick();
     void classificacaoButtonClick();
     void simularClick();
-    void mostraVencedora(Tax tax);
+    void showWinner(Tax tax);
 
     // The operation as the fields hold it (the date empty when not a valid date).
-    Operation operacao() const;
+    Operation pickedOperation() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,7 +68,7 @@ protected:
 private:
     QWidget* buildOperation();
     TaxPanel buildPanel(Tax tax);
-    void mostra(TaxPanel& panel, TaxSimulation simulation);
+    void showSimulation(TaxPanel& panel, TaxSimulation simulation);
     void limpaMunicipio();
 
     ShowRule showRule_;

@@ -23,25 +23,25 @@ void installSimulation(TF_ParametrosIBS_CBS_IS& form) {
     shortcut->setShortcutContext(Qt::WindowShortcut);
     form.addAction(shortcut);
     QObject::connect(button, &QToolButton::clicked, &form,
-                     [&form] { ui::guarded([&form] { abreSimulacao(form); }); });
+                     [&form] { ui::guarded([&form] { openSimulation(form); }); });
     QObject::connect(shortcut, &QAction::triggered, button, &QToolButton::click);
 }
 
-void abreSimulacao(TF_ParametrosIBS_CBS_IS& form) {
+void openSimulation(TF_ParametrosIBS_CBS_IS& form) {
     auto* window = form.findChild<TF_ParametrosIBS_CBS_IS_Simular*>();
     if (!window) {
         // The CNAE list as the CBS grid offers it (sorted by code, opened by typing).
         ui::GridColumn* activities = form.cbsPage->column(field::IdCnae);
         window = new TF_ParametrosIBS_CBS_IS_Simular(
             activities->definition().lookup,
-            [&form](Tax tax, qint64 rule) { mostraRegraNaGrade(form, tax, rule); }, &form);
+            [&form](Tax tax, qint64 rule) { showRuleInGrid(form, tax, rule); }, &form);
     }
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-void mostraRegraNaGrade(TF_ParametrosIBS_CBS_IS& form, Tax tax, qint64 rule) {
+void showRuleInGrid(TF_ParametrosIBS_CBS_IS& form, Tax tax, qint64 rule) {
     RulePage* page = tax == Tax::IBS ? form.ibsPage : form.cbsPage;
     dataset::Query* query = page->query();
     const dataset::DataSetState state = query->state();

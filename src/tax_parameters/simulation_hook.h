@@ -11,10 +11,10 @@ class TF_ParametrosIBS_CBS_IS;
 void installSimulation(TF_ParametrosIBS_CBS_IS& form);
 
 // Opens the window (one per screen) or brings it forward.
-void abreSimulacao(TF_ParametrosIBS_CBS_IS& form);
+void openSimulation(TF_ParametrosIBS_CBS_IS& form);
 
 // Shows `rule` of `tax` as the current row of its grid, entering its tab as a click on the tab
 // does. Refused with a message while that grid has a rule being edited.
-void mostraRegraNaGrade(TF_ParametrosIBS_CBS_IS& form, Tax tax, qint64 rule);
+void showRuleInGrid(TF_ParametrosIBS_CBS_IS& form, Tax tax, qint64 rule);
 
 } // namespace vorna::tax

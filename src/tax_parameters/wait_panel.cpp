@@ -28,7 +28,7 @@ WaitPanel::WaitPanel(QWidget* form) : QFrame(form) {
     hide();
 }
 
-void WaitPanel::mostra(const QString& text) {
+void WaitPanel::showMessage(const QString& text) {
     if (isHidden()) {
         QCoreApplication::processEvents();
         resize(500, 100);
@@ -44,7 +44,7 @@ void WaitPanel::mostra(const QString& text) {
     QCoreApplication::processEvents();
 }
 
-void WaitPanel::esconde() {
+void WaitPanel::hideMessage() {
     hide();
 }
 

@@ -14,8 +14,8 @@ public:
 
     // Shows the panel centred in the form (if hidden) and sets `text`; lets pending window
     // messages run so that the text is painted.
-    void mostra(const QString& text);
-    void esconde();
+    void showMessage(const QString& text);
+    void hideMessage();
     QString text() const;
 
 private:
@@ -26,7 +26,7 @@ private:
 class WaitPanelGuard {
 public:
     explicit WaitPanelGuard(WaitPanel& panel) : panel_(panel) {}
-    ~WaitPanelGuard() { panel_.esconde(); }
+    ~WaitPanelGuard() { panel_.hideMessage(); }
     WaitPanelGuard(const WaitPanelGuard&) = delete;
     WaitPanelGuard& operator=(const WaitPanelGuard&) = delete;
 

@@ -102,8 +102,8 @@ TEST_F(ImportedTables, EveryRuleStillOpensWithItsReferencesAndEndedOnesAreRed) {
     ui::GridColumn* level = column(Tax::IBS, "ID_CCLASSTRIB");
     ASSERT_NE(level, nullptr);
     ui::CellStyle expired, current;
-    page(Tax::IBS)->pintaCelula(rowOf(Tax::IBS, 1), *level, expired);
-    page(Tax::IBS)->pintaCelula(rowOf(Tax::IBS, 2), *level, current);
+    page(Tax::IBS)->paintCell(rowOf(Tax::IBS, 1), *level, expired);
+    page(Tax::IBS)->paintCell(rowOf(Tax::IBS, 2), *level, current);
     EXPECT_EQ(expired.textColor, QColor(Qt::red));
     EXPECT_EQ(current.textColor, QColor(Qt::black));
 }

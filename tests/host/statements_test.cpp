@@ -171,7 +171,9 @@ TEST_P(ServerClock, SysdateIsTheServersDateAndTime) {
 INSTANTIATE_TEST_SUITE_P(Engines, ServerClock,
                          ::testing::Values(engine::EngineKind::Sqlite,
                                            engine::EngineKind::Postgres),
-                         [](const auto& info) { return std::string(engineTitle(info.param)); });
+                         [](const auto& testInfo) {
+                             return std::string(engineTitle(testInfo.param));
+                         });
 
 } // namespace
 } // namespace vorna::testing

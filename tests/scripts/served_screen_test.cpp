@@ -252,6 +252,17 @@ TEST_P(ServedScreenTest, ReachableAsAskedOpenedOnlyWithThePasswordAndGoneAfterwa
         EXPECT_TRUE(!result || bigEndian32(*result) != 0)
             << "security result OK without a password";
     }
+    { // The printed password opens it.
+        Client client;
+        ASSERT_TRUE(securityTypes(client, screen.port).has_value());
+        ASSERT_TRUE(client.send(std::string(1, '\x02')));
+        const auto challenge = client.receive(16);
+        ASSERT_TRUE(challenge.has_value()) << "no challenge";
+        ASSERT_TRUE(client.send(vncResponse(screen.password, *challenge)));
+        const auto result = client.receive(4);
+        ASSERT_TRUE(result.has_value()) << "no security result";
+        EXPECT_EQ(bigEndian32(*result), 0u) << "the printed password was refused";
+    }
     { // A wrong answer to the password's challenge.
         Client client;
         ASSERT_TRUE(securityTypes(client, screen.port).has_value());

@@ -26,7 +26,7 @@ protected:
         row.setParam("INI", from.isValid() ? day(from) : noDate());
         row.setParam("FIM", to.isValid() ? day(to) : noDate());
         row.open();
-        return regraEmConflito(tax, c, {"N", &row});
+        return ruleInConflict(tax, c, {"N", &row});
     }
     static ConflictCandidate candidate(int level, const QString& uf, double key = 900) {
         ConflictCandidate c;
@@ -89,19 +89,19 @@ TEST_P(ConflictCheck, RuleWithoutFirstDayCountsFromTheReformStart) {
 
 TEST_P(ConflictCheck, PeriodSourceSStartsTodayWithoutEnd) {
     storeRule("ibs", 10, 5, "SP", noNumber(), day(today.addDays(-5)), day(today.addDays(5)));
-    EXPECT_TRUE(regraEmConflito(ibs(), candidate(5, "SP"), {"S", nullptr}));
+    EXPECT_TRUE(ruleInConflict(ibs(), candidate(5, "SP"), {"S", nullptr}));
     storeRule("ibs", 11, 5, "RJ", noNumber(), day(today.addDays(-5)), day(today.addDays(-1)));
-    EXPECT_FALSE(regraEmConflito(ibs(), candidate(5, "RJ"), {"S", nullptr}));
+    EXPECT_FALSE(ruleInConflict(ibs(), candidate(5, "RJ"), {"S", nullptr}));
 }
 
 class RateArithmetic : public OnEachEngine<ScreenFixture> {};
 
 TEST_P(RateArithmetic, ComputedByTheServer) {
-    EXPECT_DOUBLE_EQ(aliquotaEfetiva(10, 60), 4);
-    EXPECT_DOUBLE_EQ(aliquotaEfetiva(10, 150), 5);
-    EXPECT_DOUBLE_EQ(aliquotaEfetiva(10, 0), 10);
-    EXPECT_DOUBLE_EQ(somaAliquotas(-1, 0), 1);
-    EXPECT_DOUBLE_EQ(somaAliquotas(0.1, 0.05), 0.15);
+    EXPECT_DOUBLE_EQ(effectiveRate(10, 60), 4);
+    EXPECT_DOUBLE_EQ(effectiveRate(10, 150), 5);
+    EXPECT_DOUBLE_EQ(effectiveRate(10, 0), 10);
+    EXPECT_DOUBLE_EQ(addRates(-1, 0), 1);
+    EXPECT_DOUBLE_EQ(addRates(0.1, 0.05), 0.15);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConflictCheck, eachEngine(), engineName);

@@ -41,7 +41,7 @@ protected:
                 clickButton(w, "OK");
             }
         });
-        tax::abreParametros(true);
+        tax::openParametersScreen(true);
         return shown;
     }
     QList<QPointer<tax::TF_ParametrosIBS_CBS_IS>> opened;
@@ -71,9 +71,9 @@ TEST_F(EntryPoint, OneSecondMoreIsRefused) {
 
 TEST_F(EntryPoint, NonModalFormsAccumulateWhateverTheClock) {
     serverClockOffset(24 * 3600);
-    tax::abreParametros(false);
+    tax::openParametersScreen(false);
     QPointer<tax::TF_ParametrosIBS_CBS_IS> first = tax::F_ParametrosIBS_CBS_IS;
-    tax::abreParametros(false);
+    tax::openParametersScreen(false);
     QPointer<tax::TF_ParametrosIBS_CBS_IS> second = tax::F_ParametrosIBS_CBS_IS;
     opened << first << second;
     ASSERT_FALSE(first.isNull());
@@ -97,7 +97,8 @@ TEST_F(EntryPoint, UnreadableServerDateIsReportedAndNothingIsShown) {
                 w->close();
             },
             300);
-        ui::guarded([&] { tax::abreParametros(modal); }); // as the exported entry point runs it
+        ui::guarded(
+            [&] { tax::openParametersScreen(modal); }); // as the exported entry point runs it
         // No watch outlives the case.
         ASSERT_TRUE(QTest::qWaitFor([&] { return watch->finished(); })) << modal;
         QPointer<tax::TF_ParametrosIBS_CBS_IS> created = tax::F_ParametrosIBS_CBS_IS;

@@ -95,8 +95,9 @@ protected:
         query->close();
         query->open();
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        if (!countedOnOpening)
+        if (!countedOnOpening) {
             EXPECT_LT(model->rowCount(), kRules);
+        }
         scrollToEnd(view);
         EXPECT_EQ(model->rowCount(), kRules + 1);
         const QSet<qint64> keys = keysShown(model, keyColumn);
@@ -144,11 +145,11 @@ TEST_F(GridModels, ReportSearchWithMarksAndBoundColumns) {
 }
 
 TEST_F(GridModels, InconsistencyGrid) {
-    std::unique_ptr<errors::TF_ProcessarContabilizacaoInconsistencia> form(
+    std::unique_ptr<errors::TF_ProcessarContabilizacaoInconsistencia> inconsistencies(
         forms::createForm<errors::TF_ProcessarContabilizacaoInconsistencia>());
-    form->show();
+    inconsistencies->show();
     // Its footer counts the rows on opening, so they are all read then.
-    scrollAndReadAgain(form->cxGrid1, 2, true); // CHAVE
+    scrollAndReadAgain(inconsistencies->cxGrid1, 2, true); // CHAVE
 }
 
 TEST_F(GridModels, PlainDataGrid) {

@@ -160,7 +160,7 @@ TEST_F(LevelsAndChecks, LevelOutsideTheTableOpensNoKeyAndIsNotSaved) {
         for (int level : {0, t == Tax::IBS ? 7 : 8}) {
             fillAllKeys(t);
             field(t, "NIVEL").setAsInteger(level);
-            form->regraNivel();
+            form->applyVisibleLevelRule();
             EXPECT_TRUE(editableKeys(t).isEmpty()) << level;
             EXPECT_EQ(field(t, "UF_DESTINO").asString(), "SP") << level;
             EXPECT_EQ(field(t, "CODIGO_NCM").asString(), "02011000") << level;
@@ -184,7 +184,7 @@ TEST_F(LevelsAndChecks, LevelRuleOnTheIsTabDoesNothing) {
     clickTab(2);
     ASSERT_EQ(form->PgC_Parametros->currentIndex(), 2);
     field(Tax::IBS, "NIVEL").setAsInteger(6); // would clear every key on the IBS tab
-    form->regraNivel();
+    form->applyVisibleLevelRule();
     EXPECT_EQ(field(Tax::IBS, "UF_DESTINO").asString(), "SP");
     EXPECT_EQ(field(Tax::IBS, "CODIGO_NCM").asString(), "02011000");
     EXPECT_EQ(editableKeys(Tax::IBS).size(), 4);

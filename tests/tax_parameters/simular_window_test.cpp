@@ -288,18 +288,18 @@ TEST_F(SimularWindow, StateRulesOfTheSearches) {
     f3(w->Edt_Municipio);
     ASSERT_TRUE(city->fired);
     ASSERT_EQ(w->Edt_Municipio->text(), "Campinas");
-    EXPECT_EQ(w->operacao().municipality.value_or(0), kCampinas);
+    EXPECT_EQ(w->pickedOperation().municipality.value_or(0), kCampinas);
     auto other = answerSearch("RJ");
     f3(w->Edt_UF);
     ASSERT_TRUE(other->fired);
     EXPECT_EQ(w->Edt_UF->text(), "RJ");
     EXPECT_EQ(w->Edt_Municipio->text(), "");
-    EXPECT_FALSE(w->operacao().municipality.has_value());
+    EXPECT_FALSE(w->pickedOperation().municipality.has_value());
     // An unknown typed state empties the field, without a message.
     typeInto(w->Edt_UF, "ZZ");
     QTest::keyClick(w->Edt_UF->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(w->Edt_UF->text(), "");
-    EXPECT_EQ(w->operacao().state, "");
+    EXPECT_EQ(w->pickedOperation().state, "");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     expectNoErrors();
 }

@@ -175,8 +175,8 @@ TEST_P(RuleWorkflowTest, ADeleteBehindAnotherWritersLockDeletesNoneAndKeepsTheMa
 INSTANTIATE_TEST_SUITE_P(Engines, RuleWorkflowTest,
                          ::testing::Values(engine::EngineKind::Sqlite,
                                            engine::EngineKind::Postgres),
-                         [](const auto& info) {
-                             return std::string(testing::engineTitle(info.param));
+                         [](const auto& testInfo) {
+                             return std::string(testing::engineTitle(testInfo.param));
                          });
 
 } // namespace

@@ -344,32 +344,32 @@ TEST_F(QueryEditing, AbortingHandlersLeaveAConsistentState) {
         bool pending;
     };
     const Case cases[] = {
-        {"beforeDelete", &Query::beforeDelete, [](Query& q) { q.deleteRecord(); },
+        {"beforeDelete", &Query::beforeDelete, [](Query& target) { target.deleteRecord(); },
          DataSetState::Browse, 3, 1, false},
-        {"afterDelete", &Query::afterDelete, [](Query& q) { q.deleteRecord(); },
+        {"afterDelete", &Query::afterDelete, [](Query& target) { target.deleteRecord(); },
          DataSetState::Browse, 2, 1, true},
-        {"beforeClose", &Query::beforeClose, [](Query& q) { q.close(); }, DataSetState::Browse, 3,
-         1, false},
-        {"afterEdit", &Query::afterEdit, [](Query& q) { q.edit(); }, DataSetState::Edit, 3, 1,
-         false},
+        {"beforeClose", &Query::beforeClose, [](Query& target) { target.close(); },
+         DataSetState::Browse, 3, 1, false},
+        {"afterEdit", &Query::afterEdit, [](Query& target) { target.edit(); }, DataSetState::Edit,
+         3, 1, false},
         {"afterPost", &Query::afterPost,
-         [](Query& q) {
-             q.fieldByName("NOME").setAsString("x");
-             q.post();
+         [](Query& target) {
+             target.fieldByName("NOME").setAsString("x");
+             target.post();
          },
          DataSetState::Browse, 3, 1, true},
         {"afterCancel", &Query::afterCancel,
-         [](Query& q) {
-             q.insert();
-             q.cancel();
+         [](Query& target) {
+             target.insert();
+             target.cancel();
          },
          DataSetState::Browse, 3, 1, false},
-        {"afterScroll", &Query::afterScroll, [](Query& q) { q.next(); }, DataSetState::Browse, 3, 2,
-         false},
+        {"afterScroll", &Query::afterScroll, [](Query& target) { target.next(); },
+         DataSetState::Browse, 3, 2, false},
         {"afterOpen", &Query::afterOpen,
-         [](Query& q) {
-             q.close();
-             q.open();
+         [](Query& target) {
+             target.close();
+             target.open();
          },
          DataSetState::Browse, 3, 1, false},
     };

@@ -35,9 +35,9 @@ protected:
         host->execute("INSERT INTO VORNA_FIS.NIVEL_REGRA VALUES (1, 'ESTADO E PRODUTO')");
         host->execute("INSERT INTO VORNA_FIS.NIVEL_REGRA VALUES (2, 'SOMENTE ESTADO')");
         host->execute("INSERT INTO VORNA_FIS.NIVEL_REGRA VALUES (3, 'GERAL')");
-        for (int id = 1; id <= 5; ++id)
+        for (int key = 1; key <= 5; ++key)
             host->execute("INSERT INTO VORNA_FIS.REGRA VALUES (:id, 1, 'SP', 18.5, NULL, :nome)",
-                          {{"id", id}, {"nome", "Regra " + std::to_string(id)}});
+                          {{"id", key}, {"nome", "Regra " + std::to_string(key)}});
         db = std::make_unique<dataset::Database>();
         db->setDatabaseName("Data_Base");
         db->setHandle(host->handle());
