@@ -170,14 +170,18 @@ void runSaveStatements(benchmark::State& state, long long firstRows) {
     }
     sqlite3_reset(top);
     // The conflict query as the screen sends it: an equality for each key the rule has.
-    QStringList conflictText = tax::sql::ibsConflict();
-    for (const auto& [name, value] : row) {
-        const QString column = QString::fromStdString(name).toLower();
-        if (!value.isNull() && (column == "uf_destino" || column == "municipio_destino" ||
-                                column == "id_cnae" || column == "id_classificacao_fiscal"))
-            conflictText << QString("    and pi.%1 = :%1").arg(column);
-    }
-    RawStatement conflict(h, text(conflictText).toStdString());
+    const auto has = [&row](const char* column) {
+        for (const auto& [name, value] : row)
+            if (QString::fromStdString(name).compare(column, Qt::CaseInsensitive) == 0)
+                return !value.isNull();
+        return false;
+    };
+    RawStatement conflict(
+        h, text(tax::sql::ibsConflict({.state = has("uf_destino"),
+                                       .municipality = has("municipio_destino"),
+                                       .activity = has("id_cnae"),
+                                       .classification = has("id_classificacao_fiscal")}))
+               .toStdString());
     auto binds = row;
     for (const auto& [name, value] : row)
         binds.emplace_back("old_" + name, value);
@@ -440,13 +444,11 @@ void Copy1000_Raw(benchmark::State& state) {
     RawStatement user(h, "select user \"USER\" from dual");
     RawStatement nextKey(h, "SELECT VORNA_FIS.SQ_PARAMETROS_IBS.NEXTVAL SEQUENCIAL FROM DUAL");
     // The conflict query as the screen sends it for a copy with every key: an equality each.
-    RawStatement conflict(h, text(tax::sql::ibsConflict() +
-                                  QStringList{"    and pi.uf_destino = :uf_destino",
-                                              "    and pi.municipio_destino = :municipio_destino",
-                                              "    and pi.id_cnae = :id_cnae",
-                                              "    and pi.id_classificacao_fiscal = "
-                                              ":id_classificacao_fiscal"})
-                                 .toStdString());
+    RawStatement conflict(
+        h,
+        text(tax::sql::ibsConflict(
+                 {.state = true, .municipality = true, .activity = true, .classification = true}))
+            .toStdString());
     RawStatement insert(h, text(tax::sql::ibsInsert()).toStdString());
     RawStatement modify(h, text(tax::sql::ibsModify()).toStdString());
     const auto today = engine::DateTime::fromParts(2026, 1, 1);

@@ -5,7 +5,6 @@
 #include "session/helper_routines.h"
 
 #include <memory>
-#include <utility>
 
 namespace vorna::tax {
 namespace {
@@ -14,25 +13,13 @@ engine::Value dateOnly(const QDate& d) {
     return engine::DateTime::fromParts(d.year(), d.month(), d.day());
 }
 
-// The conflict query asks for the level and, for each key, "empty, or equal": written so, no
-// index serves it and every rule of the level is read. For each key the candidate has, the rows
-// the query can return are exactly those whose key equals it; saying so as a plain equality as
-// well lets the database go to those rows through an index. The rows found are the same.
-QStringList indexedKeys(const TaxDescription& tax, const ConflictCandidate& candidate) {
-    const QString first = tax.conflictSql.value(0).trimmed(); // "select pi.*"
-    const QString alias = first.mid(first.indexOf(' ') + 1).section('.', 0, 0);
-    QStringList lines;
-    const QString state = candidate.state;
-    if (!state.isEmpty() && state != QLatin1String("X"))
-        lines << QString("    and %1.uf_destino = :uf_destino").arg(alias);
-    const std::pair<const char*, double> keys[] = {
-        {"municipio_destino", candidate.municipality},
-        {"id_cnae", candidate.activity},
-        {"id_classificacao_fiscal", candidate.classification}};
-    for (const auto& [column, value] : keys)
-        if (value != 0)
-            lines << QString("    and %1.%2 = :%2").arg(alias, QLatin1String(column));
-    return lines;
+// The keys the candidate has: each of them is also asked as a plain equality (see
+// sql::ConflictKeys).
+sql::ConflictKeys keysOf(const ConflictCandidate& candidate) {
+    return {.state = !candidate.state.isEmpty() && candidate.state != QLatin1String("X"),
+            .municipality = candidate.municipality != 0,
+            .activity = candidate.activity != 0,
+            .classification = candidate.classification != 0};
 }
 
 } // namespace
@@ -52,7 +39,7 @@ bool ruleInConflict(const TaxDescription& tax, const ConflictCandidate& candidat
                     const ConflictPeriod& period) {
     auto query = std::make_unique<dataset::Query>();
     query->setDatabaseName(session::databaseAlias());
-    query->setSql(tax.conflictSql + indexedKeys(tax, candidate));
+    query->setSql(tax.conflictSql(keysOf(candidate)));
     query->setParam("ID_PARAMETROS", candidate.key);
     query->setParam("NIVEL", static_cast<std::int64_t>(candidate.level));
     query->setParam("UF_DESTINO", candidate.state.toStdString());

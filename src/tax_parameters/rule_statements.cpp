@@ -1,5 +1,7 @@
 #include "tax_parameters/rule_statements.h"
 
+#include <utility>
+
 namespace vorna::tax::sql {
 namespace {
 
@@ -21,6 +23,10 @@ QStringList storedColumns(const QString& key, const QStringList& rates) {
     columns += QStringList{"base_calculo", "data_inicial_vigencia", "data_final_vigencia"};
     return columns;
 }
+
+// The rule tables' aliases in every statement that reads them.
+const QString ibsAlias = "pi";
+const QString cbsAlias = "pc";
 
 const QStringList ibsRates = {"aliquota_uf",           "aliquota_municipio",
                               "aliquota_total",        "aliquota_reducao",
@@ -133,37 +139,56 @@ QStringList conflict(const QString& a, const QString& table, const QString& key)
     return lines;
 }
 
+// The equalities appended to the conflict query of alias `a` for the keys the candidate has.
+QStringList conflictKeyEqualities(const QString& a, const ConflictKeys& keys) {
+    QStringList lines;
+    if (keys.state)
+        lines << QString("    and %1.uf_destino = :uf_destino").arg(a);
+    const std::pair<bool, const char*> identifiers[] = {
+        {keys.municipality, "municipio_destino"},
+        {keys.activity, "id_cnae"},
+        {keys.classification, "id_classificacao_fiscal"}};
+    for (const auto& [has, column] : identifiers)
+        if (has)
+            lines << QString("    and %1.%2 = :%2").arg(a, QLatin1String(column));
+    return lines;
+}
+
 } // namespace
 
 QStringList ibsQuery() {
-    QStringList mid = {"      ,pi.codigo_sit_tributaria_ibscbs",
+    const QString& a = ibsAlias;
+    QStringList mid = {QString("      ,%1.codigo_sit_tributaria_ibscbs").arg(a),
                        "      ,st.descricao descricao_situacao_tributaria"};
-    mid += audit("pi");
+    mid += audit(a);
     for (const QString& r : ibsRates)
-        mid << "      ,pi." + r;
+        mid << QString("      ,%1.%2").arg(a, r);
     mid << "      ,ct.ind_redutorbc redutor_base_calculo_ibs"
-        << "      ,pi.base_calculo"
-        << "      ,decode(nvl(pi.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  "
-           "descricao_base_calculo"
-        << expirada << "      ,pi.data_inicial_vigencia"
-        << "      ,pi.data_final_vigencia";
-    return ruleQuery("pi", "vorna_fis.parametros_ibs", "id_parametros_ibs", "ri",
+        << QString("      ,%1.base_calculo").arg(a)
+        << QString("      ,decode(nvl(%1.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  "
+                   "descricao_base_calculo")
+               .arg(a)
+        << expirada << QString("      ,%1.data_inicial_vigencia").arg(a)
+        << QString("      ,%1.data_final_vigencia").arg(a);
+    return ruleQuery(a, "vorna_fis.parametros_ibs", "id_parametros_ibs", "ri",
                      "vorna_fis.v_regras_ibs", "c", mid, {});
 }
 
 QStringList cbsQuery() {
+    const QString& a = cbsAlias;
     QStringList mid = {"      ,ct.ind_redutorbc redutor_base_calculo_ibs",
-                       "      ,pc.codigo_sit_tributaria_ibscbs",
+                       QString("      ,%1.codigo_sit_tributaria_ibscbs").arg(a),
                        "      ,st.descricao descricao_situacao_tributaria"};
-    mid += audit("pc");
+    mid += audit(a);
     for (const QString& r : cbsRates)
-        mid << "      ,pc." + r;
-    mid << "      ,pc.base_calculo"
-        << "      ,decode(nvl(pc.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  "
-           "descricao_base_calculo"
-        << "      ,pc.data_inicial_vigencia"
-        << "      ,pc.data_final_vigencia" << expirada;
-    return ruleQuery("pc", "vorna_fis.parametros_cbs", "id_parametros_cbs", "rc",
+        mid << QString("      ,%1.%2").arg(a, r);
+    mid << QString("      ,%1.base_calculo").arg(a)
+        << QString("      ,decode(nvl(%1.base_calculo,1),1,'Valor Operação','Valor Ad Rem')  "
+                   "descricao_base_calculo")
+               .arg(a)
+        << QString("      ,%1.data_inicial_vigencia").arg(a)
+        << QString("      ,%1.data_final_vigencia").arg(a) << expirada;
+    return ruleQuery(a, "vorna_fis.parametros_cbs", "id_parametros_cbs", "rc",
                      "vorna_fis.v_regras_cbs", "cd", mid, {});
 }
 
@@ -190,11 +215,13 @@ QStringList cbsDelete() {
     return {"delete vorna_fis.parametros_cbs", " where id_parametros_cbs = :old_id_parametros_cbs"};
 }
 
-QStringList ibsConflict() {
-    return conflict("pi", "vorna_fis.parametros_ibs", "id_parametros_ibs");
+QStringList ibsConflict(const ConflictKeys& keys) {
+    return conflict(ibsAlias, "vorna_fis.parametros_ibs", "id_parametros_ibs") +
+           conflictKeyEqualities(ibsAlias, keys);
 }
-QStringList cbsConflict() {
-    return conflict("pc", "vorna_fis.parametros_cbs", "id_parametros_cbs");
+QStringList cbsConflict(const ConflictKeys& keys) {
+    return conflict(cbsAlias, "vorna_fis.parametros_cbs", "id_parametros_cbs") +
+           conflictKeyEqualities(cbsAlias, keys);
 }
 
 QStringList configQuery() {

@@ -16,9 +16,21 @@ QStringList cbsInsert();
 QStringList cbsModify();
 QStringList cbsDelete();
 
-// Conflict queries (Q_RegraExistente_IBS / Q_RegraExistente_CBS).
-QStringList ibsConflict();
-QStringList cbsConflict();
+// The keys a conflict candidate has: a state other than "X", identifiers other than 0.
+struct ConflictKeys {
+    bool state = false;
+    bool municipality = false;
+    bool activity = false;
+    bool classification = false;
+};
+
+// Conflict queries (Q_RegraExistente_IBS / Q_RegraExistente_CBS). The query asks for the level
+// and, for each key, "empty, or equal": written so, no index serves it and every rule of the
+// level is read. For each key in `keys` the rows the query can return are exactly those whose
+// key equals the candidate's; that is said as a plain equality as well, appended, so that the
+// database goes to those rows through an index. The rows found are the same.
+QStringList ibsConflict(const ConflictKeys& keys = {});
+QStringList cbsConflict(const ConflictKeys& keys = {});
 
 // Configuration row.
 QStringList configQuery();

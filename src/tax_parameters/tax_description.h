@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tax_parameters/level_rules.h"
+#include "tax_parameters/rule_statements.h"
 
 #include <QColor>
 #include <QList>
@@ -64,7 +65,10 @@ struct TaxDescription {
     QStringList rateFields;            // every rate column, zero on a new rule
     std::vector<TypedRate> typedRates; // the rates the user types, in check order
     QString rateDisplayFormat;         // "#,0.0000" / "#,0.00"
-    QStringList querySql, insertSql, modifySql, deleteSql, conflictSql, levelSql;
+    QStringList querySql, insertSql, modifySql, deleteSql;
+    // The conflict query with an equality for each key the candidate has (rule_statements.h).
+    QStringList (*conflictSql)(const sql::ConflictKeys& keys) = nullptr;
+    QStringList levelSql;
 
     // Levels and checks
     LevelTable levels;
