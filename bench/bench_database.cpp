@@ -1,10 +1,8 @@
 #include "bench_database.h"
 
-#include "db/host_database.h"
-#include "support/module_statements.h"
+#include "throwaway_database.h"
 
-#include <QRandomGenerator>
-#include <QTemporaryDir>
+#include "support/module_statements.h"
 
 #include <array>
 #include <memory>
@@ -69,34 +67,23 @@ void insertRules(engine::Connection& connection, int count) {
     connection.commit();
 }
 
-std::unique_ptr<engine::Connection> createBenchDatabase(const QString& file, int rules) {
-    hostdb::CreateOptions options;
-    options.referenceData = hostdb::ReferenceData::Full;
-    options.exampleRules = false;
-    // A throw-away database of this run: any password will do, none is kept.
-    options.rolePassword =
-        QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-    auto created = hostdb::createFile(file.toStdString(), options);
+std::unique_ptr<engine::Connection> createBenchDatabase(const char* name, int rules) {
+    auto created = throwAwayDatabase(name, hostdb::ReferenceData::Full);
     insertRules(*created, rules);
     return created;
-}
-
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
 }
 
 } // namespace
 
 engine::Connection& benchDatabase() {
     static std::unique_ptr<engine::Connection> connection =
-        createBenchDatabase(folder().filePath("bench.db"), kRuleCount);
+        createBenchDatabase("bench.db", kRuleCount);
     return *connection;
 }
 
 engine::Connection& largeBenchDatabase() {
     static std::unique_ptr<engine::Connection> connection =
-        createBenchDatabase(folder().filePath("large.db"), kLargeRuleCount);
+        createBenchDatabase("large.db", kLargeRuleCount);
     return *connection;
 }
 

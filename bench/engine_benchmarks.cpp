@@ -2,6 +2,7 @@
 // server clock read before every save, and the conflict check.
 #include "bench_database.h"
 #include "raw_statement.h"
+#include "read_every_row.h"
 
 #include "support/module_statements.h"
 
@@ -28,24 +29,11 @@ std::vector<std::pair<std::string, Value>> conflictBinds() {
             {"DATA_FIM", Value::null(ValueType::DateTime)}};
 }
 
-long long readAll(engine::Statement& statement) {
-    long long rows = 0;
-    const int columns = statement.columnCount();
-    while (statement.step()) {
-        for (int c = 0; c < columns; ++c) {
-            Value value = statement.column(c);
-            benchmark::DoNotOptimize(value);
-        }
-        ++rows;
-    }
-    return rows;
-}
-
 void IbsListing_Engine(benchmark::State& state) {
     engine::Connection& connection = benchDatabase();
     for (auto _ : state) {
         engine::Statement statement = connection.prepare(testing::statements::kQrIbs);
-        benchmark::DoNotOptimize(readAll(statement));
+        benchmark::DoNotOptimize(readEveryRow(statement));
     }
     state.counters["rows"] = kRuleCount;
 }

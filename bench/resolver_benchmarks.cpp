@@ -3,14 +3,11 @@
 // look-ups with the same binds. The rules keep the uniqueness the conflict check guarantees
 // (the listing benchmarks' rules do not), so every resolution finds at most one rule per level.
 #include "raw_statement.h"
+#include "throwaway_database.h"
 
-#include "db/host_database.h"
 #include "db/rule_resolver_routines.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <array>
 #include <memory>
@@ -105,15 +102,8 @@ void insertRules(engine::Connection& connection, const std::string& tax) {
 }
 
 engine::Connection& resolverDatabase() {
-    static QTemporaryDir folder;
     static std::unique_ptr<engine::Connection> connection = [] {
-        hostdb::CreateOptions options;
-        options.referenceData = hostdb::ReferenceData::Sample;
-        options.exampleRules = false;
-        // A throw-away database of this run: any password will do, none is kept.
-        options.rolePassword =
-            QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-        auto created = hostdb::createFile(folder.filePath("resolver.db").toStdString(), options);
+        auto created = throwAwayDatabase("resolver.db", hostdb::ReferenceData::Sample);
         insertRules(*created, "ibs");
         insertRules(*created, "cbs");
         return created;

@@ -9,6 +9,7 @@
 #include "bench_database.h"
 #include "ratio_reporter.h"
 #include "raw_statement.h"
+#include "throwaway_database.h"
 
 #include "db/host_database.h"
 #include "db/reference_files.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -31,13 +31,8 @@ namespace {
 using engine::Value;
 using engine::ValueType;
 
-QTemporaryDir& folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 std::string pathIn(const char* name) {
-    return folder().filePath(name).toStdString();
+    return runFilePath(name).toStdString();
 }
 
 void writeFile(const std::string& path, const QByteArray& content) {

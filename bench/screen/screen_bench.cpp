@@ -7,9 +7,9 @@
 // 100,000 (copies per second); and the CSV export of the 100,000 listed rules against the raw
 // listing plus writing the same bytes.
 #include "bench_database.h"
-#include "db/host_database.h"
 #include "ratio_reporter.h"
 #include "raw_statement.h"
+#include "throwaway_database.h"
 
 #include "forms/global_form5.h"
 #include "platform/dataset/database.h"
@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -232,14 +231,8 @@ void Save_Statements(benchmark::State& state) {
 constexpr int kMarkedRows = 10000;
 
 engine::Connection& tenThousandRules() {
-    static QTemporaryDir folder;
     static std::unique_ptr<engine::Connection> connection = [] {
-        hostdb::CreateOptions options;
-        options.referenceData = hostdb::ReferenceData::Sample;
-        options.exampleRules = false;
-        options.rolePassword =
-            QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-        auto c = hostdb::createFile(folder.filePath("ten.db").toStdString(), options);
+        auto c = throwAwayDatabase("ten.db", hostdb::ReferenceData::Sample);
         engine::Statement insert = c->prepare(text(tax::sql::ibsInsert()).toStdString());
         c->begin();
         for (int id = 1; id <= kMarkedRows; ++id) {
@@ -341,14 +334,8 @@ constexpr std::int64_t kFirstCopyClassification = 90000000;
 // conflict with nothing. The conflict queries go to the keys by index; without that each would
 // read the level's 16,000 rules or so.
 engine::Connection& copyRules() {
-    static QTemporaryDir folder;
     static std::unique_ptr<engine::Connection> connection = [] {
-        hostdb::CreateOptions options;
-        options.referenceData = hostdb::ReferenceData::Sample;
-        options.exampleRules = false;
-        options.rolePassword =
-            QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-        auto c = hostdb::createFile(folder.filePath("copy.db").toStdString(), options);
+        auto c = throwAwayDatabase("copy.db", hostdb::ReferenceData::Sample);
         engine::Statement insert = c->prepare(text(tax::sql::ibsInsert()).toStdString());
         const char* states[] = {"SP", "RJ", "MG", "DF", "PR", "BA", "RS"};
         c->begin();

@@ -3,7 +3,10 @@
 // municipalities and the classification search over the whole NCM/NBS table. In the same run the
 // engine alone prepares the dialog's final statement and reads every row; the report ends with
 // the module's own time per opening (the dialog's time less the engine's).
-#include "db/host_database.h"
+#include "own_time_reporter.h"
+#include "read_every_row.h"
+#include "throwaway_database.h"
+
 #include "platform/dataset/database.h"
 #include "platform/dataset/query.h"
 #include "platform/engine/connection.h"
@@ -14,13 +17,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 
 using namespace vorna;
@@ -69,20 +68,13 @@ private:
 };
 
 struct LookupWorld {
-    QTemporaryDir dir;
     std::unique_ptr<engine::Connection> host;
     std::unique_ptr<dataset::Database> db;
     std::unique_ptr<search::TF_PesquisaGlobal5> dialog;
     std::unique_ptr<CloseAfterPaint> closer;
 
     LookupWorld() {
-        hostdb::CreateOptions options;
-        options.referenceData = hostdb::ReferenceData::Full;
-        options.exampleRules = false;
-        // A throw-away database of this run: any password will do, none is kept.
-        options.rolePassword =
-            QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-        host = hostdb::createFile(dir.filePath("lookups.db").toStdString(), options);
+        host = bench::throwAwayDatabase("lookups.db", hostdb::ReferenceData::Full);
         db = std::make_unique<dataset::Database>();
         db->setDatabaseName("Data_Base");
         db->setHandle(host->handle());
@@ -129,51 +121,13 @@ void Lookup_Engine(benchmark::State& state) {
     long long rows = 0;
     for (auto _ : state) {
         engine::Statement statement = w.host->prepare(text);
-        const int columns = statement.columnCount();
-        rows = 0;
-        while (statement.step()) {
-            for (int c = 0; c < columns; ++c) {
-                engine::Value value = statement.column(c);
-                benchmark::DoNotOptimize(value);
-            }
-            ++rows;
-        }
+        rows = bench::readEveryRow(statement);
     }
     state.counters["rows"] = double(rows);
 }
 
 BENCHMARK(Lookup_Module)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lookup_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// Prints, per search, the dialog's CPU time less the engine's.
-class OwnTimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median)
-                times_[run.run_name.str()] = run.GetAdjustedCPUTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* arg : {"0", "1"}) {
-            const std::string module = std::string("Lookup_Module/") + arg;
-            const std::string engine = std::string("Lookup_Engine/") + arg;
-            if (!times_.count(module) || !times_.count(engine))
-                continue;
-            std::printf("%s: dialog %.2f ms, engine %.2f ms, module's own %.2f ms per opening "
-                        "(goal: under 100 ms)\n",
-                        searchFor(std::atoi(arg)).name, times_[module], times_[engine],
-                        times_[module] - times_[engine]);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 } // namespace
 
@@ -184,7 +138,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     world(); // built before any clock runs
-    OwnTimeReporter reporter;
+    bench::OwnTimeReporter reporter("Lookup_Module", "Lookup_Engine",
+                                    {searchFor(0).name, searchFor(1).name},
+                                    "per opening (goal: under 100 ms)");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     world().dialog.reset();

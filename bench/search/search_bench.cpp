@@ -2,7 +2,10 @@
 // search word), until the grid has painted its first screenful; and, in the same run, the
 // engine alone preparing the same final statement and reading every row. The report ends with
 // the module's own time per search: the dialog's time less the engine's.
-#include "db/host_database.h"
+#include "own_time_reporter.h"
+#include "read_every_row.h"
+#include "throwaway_database.h"
+
 #include "platform/dataset/database.h"
 #include "platform/dataset/query.h"
 #include "platform/engine/connection.h"
@@ -12,13 +15,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
 
 using namespace vorna;
@@ -31,20 +30,13 @@ const QString kMunicipalities =
 
 // The database, the shared connection and a dialog showing the full list, built once.
 struct SearchWorld {
-    QTemporaryDir dir;
     std::unique_ptr<engine::Connection> host;
     std::unique_ptr<dataset::Database> db;
     std::unique_ptr<search::TF_PesquisaGlobal5> dialog;
     QLineEdit* word = nullptr;
 
     SearchWorld() {
-        hostdb::CreateOptions options;
-        options.referenceData = hostdb::ReferenceData::Full;
-        options.exampleRules = false;
-        // A throw-away database of this run: any password will do, none is kept.
-        options.rolePassword =
-            QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-        host = hostdb::createFile(dir.filePath("search.db").toStdString(), options);
+        host = bench::throwAwayDatabase("search.db", hostdb::ReferenceData::Full);
         db = std::make_unique<dataset::Database>();
         db->setDatabaseName("Data_Base");
         db->setHandle(host->handle());
@@ -97,53 +89,13 @@ void Search_Engine(benchmark::State& state) {
     long long rows = 0;
     for (auto _ : state) {
         engine::Statement statement = w.host->prepare(statementText);
-        const int columns = statement.columnCount();
-        rows = 0;
-        while (statement.step()) {
-            for (int c = 0; c < columns; ++c) {
-                engine::Value value = statement.column(c);
-                benchmark::DoNotOptimize(value);
-            }
-            ++rows;
-        }
+        rows = bench::readEveryRow(statement);
     }
     state.counters["rows"] = double(rows);
 }
 
 BENCHMARK(Search_Module)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Search_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// Prints, per word, the dialog's CPU time less the engine's.
-class OwnTimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        // Per-iteration runs, or the medians when the run is repeated; milliseconds, as every
-        // case is registered with that unit.
-        for (const Run& run : runs) {
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (single || median)
-                times_[run.run_name.str()] = run.GetAdjustedCPUTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        for (const char* arg : {"0", "1"}) {
-            const std::string module = std::string("Search_Module/") + arg;
-            const std::string engine = std::string("Search_Engine/") + arg;
-            if (!times_.count(module) || !times_.count(engine))
-                continue;
-            std::printf("word \"%s\": dialog %.2f ms, engine %.2f ms, module's own %.2f ms per "
-                        "search\n",
-                        wordFor(std::atoi(arg)), times_[module], times_[engine],
-                        times_[module] - times_[engine]);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 } // namespace
 
@@ -154,7 +106,10 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     world(); // built before any clock runs
-    OwnTimeReporter reporter;
+    bench::OwnTimeReporter reporter(
+        "Search_Module", "Search_Engine",
+        {std::string("word \"") + wordFor(0) + "\"", std::string("word \"") + wordFor(1) + "\""},
+        "per search");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     world().dialog.reset(); // a widget must go before the application
