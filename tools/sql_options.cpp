@@ -15,7 +15,8 @@ std::int64_t parseInteger(const std::string& text, const std::string& name) {
     std::int64_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
-        throw std::invalid_argument("--bind " + name + ": \"" + text + "\" is not a whole number");
+        throw std::invalid_argument("--bind " + name + ": \"" + text +
+                                    "\" não é um número inteiro");
     return value;
 }
 
@@ -23,7 +24,7 @@ double parseFloat(const std::string& text, const std::string& name) {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size())
-        throw std::invalid_argument("--bind " + name + ": \"" + text + "\" is not a number");
+        throw std::invalid_argument("--bind " + name + ": \"" + text + "\" não é um número");
     return value;
 }
 
@@ -31,8 +32,8 @@ Value parseDate(const std::string& text, const std::string& name, bool withTime)
     const std::size_t expected = withTime ? 19 : 10;
     auto parsed = engine::DateTime::parse(text);
     if (text.size() != expected || !parsed)
-        throw std::invalid_argument("--bind " + name + ": \"" + text + "\" is not " +
-                                    (withTime ? "YYYY-MM-DD HH:MM:SS" : "YYYY-MM-DD"));
+        throw std::invalid_argument("--bind " + name + ": \"" + text + "\" não está no formato " +
+                                    (withTime ? "AAAA-MM-DD HH:MM:SS" : "AAAA-MM-DD"));
     return *parsed;
 }
 
@@ -41,7 +42,7 @@ Value parseDate(const std::string& text, const std::string& name, bool withTime)
 std::pair<std::string, Value> parseBind(const std::string& text) {
     const auto equals = text.find('=');
     if (equals == std::string::npos || equals == 0)
-        throw std::invalid_argument("--bind expects NAME[:TYPE]=VALUE, got \"" + text + "\"");
+        throw std::invalid_argument("--bind espera NOME[:TIPO]=VALOR, veio \"" + text + "\"");
     std::string head = text.substr(0, equals);
     const std::string value = text.substr(equals + 1);
     if (head.starts_with(':'))
@@ -52,7 +53,7 @@ std::pair<std::string, Value> parseBind(const std::string& text) {
         head = head.substr(0, colon);
     }
     if (head.empty())
-        throw std::invalid_argument("--bind without a name: \"" + text + "\"");
+        throw std::invalid_argument("--bind sem nome: \"" + text + "\"");
 
     if (type == "text")
         return {head, value.empty() ? Value::null(ValueType::Text) : Value(value)};
@@ -68,7 +69,7 @@ std::pair<std::string, Value> parseBind(const std::string& text) {
     if (type == "datetime")
         return {head,
                 value.empty() ? Value::null(ValueType::DateTime) : parseDate(value, head, true)};
-    throw std::invalid_argument("--bind " + head + ": unknown type \"" + type +
+    throw std::invalid_argument("--bind " + head + ": tipo desconhecido \"" + type +
                                 "\" (text, int, float, date, datetime)");
 }
 
@@ -76,7 +77,7 @@ SqlOptions parseSqlOptions(const std::vector<std::string>& arguments) {
     SqlOptions options;
     auto valueOf = [&](std::size_t& i) -> const std::string& {
         if (i + 1 >= arguments.size())
-            throw std::invalid_argument(arguments[i] + " expects a value");
+            throw std::invalid_argument(arguments[i] + " espera um valor");
         return arguments[++i];
     };
     std::vector<std::string> statements;
@@ -98,20 +99,20 @@ SqlOptions parseSqlOptions(const std::vector<std::string>& arguments) {
         else if (argument == "-")
             files.push_back("-");
         else if (argument.starts_with("--") && argument.size() > 2)
-            throw std::invalid_argument("unknown option " + argument);
+            throw std::invalid_argument("opção desconhecida \"" + argument + "\"");
         else
             statements.push_back(argument);
     }
     if (options.help || options.version)
         return options;
     if (options.database.empty())
-        throw std::invalid_argument("missing --db FILE");
+        throw std::invalid_argument("falta --db ARQUIVO");
     const std::size_t given = statements.size() + files.size();
     if (given != 1)
-        throw std::invalid_argument(given == 0 ? "missing the SQL statement"
-                                               : "give exactly one SQL statement");
+        throw std::invalid_argument(given == 0 ? "falta o comando SQL"
+                                               : "informe exatamente um comando SQL");
     if (options.user.empty())
-        throw std::invalid_argument("--user must not be empty");
+        throw std::invalid_argument("--user não pode ficar vazio");
     if (!statements.empty())
         options.statement = statements.front();
     else
@@ -126,44 +127,46 @@ std::string readStatement(const std::string& file, std::istream& standardInput) 
     } else {
         std::ifstream in(file, std::ios::binary);
         if (!in)
-            throw std::invalid_argument("--file " + file + ": cannot be read");
+            throw std::invalid_argument("--file " + file + ": não pode ser lido");
         text << in.rdbuf();
     }
     std::string statement = text.str();
     if (statement.find_first_not_of(" \t\r\n") == std::string::npos)
         throw std::invalid_argument(
-            (file == "-" ? std::string("standard input") : "--file " + file) +
-            ": no statement in it");
+            (file == "-" ? std::string("entrada padrão") : "--file " + file) +
+            ": nenhum comando encontrado");
     return statement;
 }
 
 const char* sqlUsage() {
-    return "Usage: vorna-sql --db FILE [OPTION]... (STATEMENT | --file FILE | -)\n"
-           "       vorna-sql --db postgresql://[USER@]HOST[:PORT]/DATABASE [OPTION]... ...\n"
-           "Runs one Oracle-dialect statement on the host database in its own session and\n"
-           "commits it.\n"
+    return "Uso: vorna-sql --db ARQUIVO [OPÇÃO]... (COMANDO | --file ARQUIVO | -)\n"
+           "     vorna-sql --db postgresql://[USUÁRIO@]SERVIDOR[:PORTA]/BANCO [OPÇÃO]... ...\n"
+           "Roda um comando no dialeto Oracle sobre o banco de dados do host, numa sessão\n"
+           "própria, e o confirma.\n"
            "\n"
-           "Options:\n"
-           "  --db FILE     the database file (must exist), or a PostgreSQL server named by a\n"
-           "                libpq connection URI (postgresql://vorna@db.example/vorna, or\n"
-           "                postgresql:///vorna?host=/run/postgresql for a local socket); its\n"
-           "                password comes from ~/.pgpass or PGPASSWORD, and a URI holding one\n"
-           "                is refused\n"
-           "  --file FILE   read the statement from FILE; \"-\" reads it from standard input\n"
-           "  --user NAME   the database user that USER returns (default: VORNA)\n"
-           "  --bind NAME[:TYPE]=VALUE\n"
-           "                a value for :NAME, may be repeated; TYPE is text (default), int,\n"
-           "                float, date (YYYY-MM-DD) or datetime (YYYY-MM-DD HH:MM:SS);\n"
-           "                an empty VALUE binds a NULL of that type\n"
-           "  --help        print this help and exit\n"
-           "  --version     print the version and exit\n"
+           "Opções:\n"
+           "  --db ARQUIVO  o arquivo do banco de dados (precisa existir), ou um servidor\n"
+           "                PostgreSQL indicado por uma URI de conexão da libpq\n"
+           "                (postgresql://vorna@db.example/vorna, ou\n"
+           "                postgresql:///vorna?host=/run/postgresql para um socket local); a\n"
+           "                senha vem de ~/.pgpass ou de PGPASSWORD, e uma URI com senha é\n"
+           "                recusada\n"
+           "  --file ARQUIVO\n"
+           "                lê o comando de ARQUIVO; \"-\" o lê da entrada padrão\n"
+           "  --user NOME   o usuário do banco que USER devolve (padrão: VORNA)\n"
+           "  --bind NOME[:TIPO]=VALOR\n"
+           "                um valor para :NOME, pode se repetir; TIPO é text (padrão), int,\n"
+           "                float, date (AAAA-MM-DD) ou datetime (AAAA-MM-DD HH:MM:SS);\n"
+           "                um VALOR vazio passa um NULL desse tipo\n"
+           "  --help        mostra esta ajuda e sai\n"
+           "  --version     mostra a versão e sai\n"
            "\n"
-           "A query prints a header line of column names, then one line per row, tab-separated;\n"
-           "NULL prints as empty.\n"
+           "Uma consulta imprime uma linha de cabeçalho com os nomes das colunas e depois uma\n"
+           "linha por registro, separadas por tabulação; NULL sai vazio.\n"
            "\n"
-           "Exit status:\n"
-           " 0  success\n"
-           " 1  the statement failed or an option is wrong (message on standard error)\n";
+           "Código de saída:\n"
+           " 0  sucesso\n"
+           " 1  o comando falhou ou uma opção está errada (mensagem na saída de erros)\n";
 }
 
 } // namespace vorna::tools

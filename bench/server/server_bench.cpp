@@ -1,5 +1,6 @@
 // The server engine against plain libpq, same statements, same server, same run: the listing
-// of 100,000 rules and the one-row statement of a save. The ratios are the engine's cost.
+// of 100,000 rules and the one-row statement of a save. The ratios are the engine's cost. Both
+// sides turn every value read into a typed value, as a program reading rows must.
 #include "bench_server.h"
 
 #include "platform/engine/connection.h"
@@ -7,7 +8,11 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <charconv>
 #include <memory>
+#include <string>
+#include <variant>
 
 namespace {
 
@@ -21,6 +26,46 @@ constexpr const char* kOneRow = "SELECT NOME, ALIQUOTA FROM VORNA_FIS.BENCH_REGR
 constexpr const char* kListingSql =
     "SELECT ID, UF, NIVEL, ALIQUOTA, DATA_INI, NOME FROM VORNA_FIS.BENCH_REGRA ORDER BY ID";
 constexpr const char* kOneRowSql = "SELECT NOME, ALIQUOTA FROM VORNA_FIS.BENCH_REGRA WHERE ID = $1";
+
+// What a program of its own does with each value read through plain libpq, as the engine does:
+// the text the server sent becomes a typed value (a whole number, a number, a date to the
+// second, a text).
+struct Date {
+    int year, month, day, hour, minute, second;
+};
+using Typed = std::variant<std::monostate, std::int64_t, double, std::string, Date>;
+
+Typed typed(const PGresult* r, int row, int column) {
+    if (PQgetisnull(r, row, column))
+        return {};
+    const char* text = PQgetvalue(r, row, column);
+    const char* end = text + PQgetlength(r, row, column);
+    switch (PQftype(r, column)) {
+    case 20:
+    case 21:
+    case 23: {
+        std::int64_t v = 0;
+        std::from_chars(text, end, v);
+        return v;
+    }
+    case 1700: {
+        if (std::find(text, end, '.') == end) {
+            std::int64_t v = 0;
+            std::from_chars(text, end, v);
+            return v;
+        }
+        double v = 0;
+        std::from_chars(text, end, v);
+        return v;
+    }
+    case 1114: { // YYYY-MM-DD HH:MM:SS
+        auto two = [text](int at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+        return Date{two(0) * 100 + two(2), two(5), two(8), two(11), two(14), two(17)};
+    }
+    default:
+        return std::string(text, end);
+    }
+}
 
 struct Server {
     std::unique_ptr<Connection> engine;
@@ -70,7 +115,7 @@ void Listing_Libpq(benchmark::State& state) {
         const int rows = PQntuples(r), columns = PQnfields(r);
         for (int row = 0; row < rows; ++row)
             for (int i = 0; i < columns; ++i) {
-                const char* v = PQgetvalue(r, row, i);
+                Typed v = typed(r, row, i);
                 benchmark::DoNotOptimize(v);
             }
         if (rows != kRules)
@@ -91,7 +136,7 @@ void Listing_LibpqSingleRow(benchmark::State& state) {
             if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
                 const int columns = PQnfields(r);
                 for (int i = 0; i < columns; ++i) {
-                    const char* v = PQgetvalue(r, 0, i);
+                    Typed v = typed(r, 0, i);
                     benchmark::DoNotOptimize(v);
                 }
                 ++rows;
@@ -126,7 +171,30 @@ void OneRow_Libpq(benchmark::State& state) {
         PGresult* r = PQexecParams(c, kOneRowSql, 1, types, params, nullptr, nullptr, 0);
         if (PQntuples(r) != 1)
             state.SkipWithError("no row");
-        const char* v = PQgetvalue(r, 0, 0);
+        Typed v = typed(r, 0, 0);
+        benchmark::DoNotOptimize(v);
+        PQclear(r);
+    }
+}
+
+// The same statement prepared once on the server and executed with each new key: what a
+// program of its own that runs it again and again does.
+void OneRow_LibpqPrepared(benchmark::State& state) {
+    PGconn* c = server().raw;
+    const Oid types[] = {20};
+    PQclear(PQexec(c, "DEALLOCATE ALL"));
+    PGresult* prepared = PQprepare(c, "one_row", kOneRowSql, 1, types);
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+        state.SkipWithError(PQerrorMessage(c));
+    PQclear(prepared);
+    int id = 1;
+    for (auto _ : state) {
+        const std::string text = std::to_string(id++ % kRules + 1);
+        const char* params[] = {text.c_str()};
+        PGresult* r = PQexecPrepared(c, "one_row", 1, params, nullptr, nullptr, 0);
+        if (PQntuples(r) != 1)
+            state.SkipWithError("no row");
+        Typed v = typed(r, 0, 0);
         benchmark::DoNotOptimize(v);
         PQclear(r);
     }
@@ -137,6 +205,7 @@ BENCHMARK(Listing_Libpq)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(Listing_LibpqSingleRow)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(OneRow_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OneRow_Libpq)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OneRow_LibpqPrepared)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

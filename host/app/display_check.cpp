@@ -14,9 +14,9 @@ std::string environment(const char* name) {
 }
 
 const char* kAlternatives =
-    "Without a display, scripts/run.sh serves the screen over VNC to this machine only, with a\n"
-    "password; \"--screenshot FILE\" renders it to a PNG. (Qt's \"-platform vnc\" would serve it\n"
-    "to the whole network without a password.)";
+    "Sem monitor, scripts/run.sh serve a tela por VNC só a esta máquina, com senha;\n"
+    "\"--screenshot ARQUIVO\" grava a tela num PNG. (O \"-platform vnc\" do Qt a serviria à\n"
+    "rede inteira, sem senha.)";
 
 } // namespace
 
@@ -30,9 +30,9 @@ std::string chosenPlatform(const std::optional<std::string>& platformArgument) {
 
 std::optional<std::string> displayProblem(const std::string& platform) {
     if (platform == "xcb" && environment("DISPLAY").empty())
-        return "No display: DISPLAY is not set.\n" + std::string(kAlternatives);
+        return "Sem monitor: DISPLAY não está definida.\n" + std::string(kAlternatives);
     if (platform == "wayland" && environment("WAYLAND_DISPLAY").empty())
-        return "No display: WAYLAND_DISPLAY is not set.\n" + std::string(kAlternatives);
+        return "Sem monitor: WAYLAND_DISPLAY não está definida.\n" + std::string(kAlternatives);
     // Extra plugin folders may hold the plugin; only the installed folder can be checked.
     if (!environment("QT_PLUGIN_PATH").empty() ||
         !environment("QT_QPA_PLATFORM_PLUGIN_PATH").empty())
@@ -42,17 +42,18 @@ std::optional<std::string> displayProblem(const std::string& platform) {
         "platforms";
     std::error_code ignored;
     if (!std::filesystem::exists(folder / ("libq" + platform + ".so"), ignored))
-        return "Qt's platform plugin \"" + platform + "\" is not installed (looked in " +
-               folder.string() + ").\n" + kAlternatives;
+        return "O plug-in de plataforma \"" + platform +
+               "\" do Qt não está instalado (procurado em " + folder.string() + ").\n" +
+               kAlternatives;
     return std::nullopt;
 }
 
 std::optional<std::string> platformWarning(const std::string& platform) {
     if (platform != "vnc")
         return std::nullopt;
-    return "Qt's VNC platform serves the screen on every network interface, without a password:\n"
-           "anyone who reaches this machine's VNC port can change the rules. scripts/run.sh\n"
-           "serves it to this machine only, with a password.";
+    return "A plataforma VNC do Qt serve a tela em todas as interfaces de rede, sem senha:\n"
+           "qualquer um que alcance a porta VNC desta máquina pode alterar as regras.\n"
+           "scripts/run.sh a serve só a esta máquina, com senha.";
 }
 
 } // namespace vorna::host

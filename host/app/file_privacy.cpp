@@ -33,8 +33,8 @@ std::vector<std::string> openToOthersWarnings(const std::vector<std::string>& pa
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0 || (info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
             continue;
-        warnings.push_back("warning: other users can open " + path + " (mode " +
-                           octal(info.st_mode & 07777) + "); make it private with: chmod 600 " +
+        warnings.push_back("aviso: outros usuários podem abrir " + path + " (modo " +
+                           octal(info.st_mode & 07777) + "); torne-o privado com: chmod 600 " +
                            shellQuoted(path));
     }
     return warnings;

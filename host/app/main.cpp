@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (auto warning = host::platformWarning(platform))
-            std::cerr << "vorna-host: warning: " << *warning << '\n';
+            std::cerr << "vorna-host: aviso: " << *warning << '\n';
 
         // Created first: the module uses the host's application object.
         QApplication application(argc, argv);

@@ -36,7 +36,7 @@ TEST(DisplayCheck, ExplainsAMissingDisplayOrPlugin) {
 TEST(DisplayCheck, WarnsThatQtsVncPlatformIsOpenToTheNetwork) {
     const auto vnc = platformWarning(chosenPlatform(std::string("vnc:size=1280x800")));
     ASSERT_TRUE(vnc.has_value());
-    EXPECT_NE(vnc->find("without a password"), std::string::npos);
+    EXPECT_NE(vnc->find("sem senha"), std::string::npos);
     EXPECT_NE(vnc->find("scripts/run.sh"), std::string::npos);
     for (const char* quiet : {"xcb", "wayland", "offscreen"})
         EXPECT_FALSE(platformWarning(quiet).has_value()) << quiet;

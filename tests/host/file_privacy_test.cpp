@@ -36,7 +36,7 @@ TEST(FilePrivacy, NamesEveryFileThatOthersCanOpen) {
         const auto warnings = openToOthersWarnings({path});
         ASSERT_EQ(warnings.size(), c.warned ? 1u : 0u) << std::oct << c.mode;
         if (c.warned) {
-            EXPECT_NE(warnings[0].find(path + " (mode " + c.shownMode + ")"), std::string::npos)
+            EXPECT_NE(warnings[0].find(path + " (modo " + c.shownMode + ")"), std::string::npos)
                 << warnings[0];
             EXPECT_NE(warnings[0].find("chmod 600 '" + path + "'"), std::string::npos)
                 << warnings[0];

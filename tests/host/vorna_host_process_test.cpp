@@ -69,13 +69,13 @@ TEST_F(VornaHostProcess, NewDatabaseIsOwnerOnlyAndOneOpenToOthersIsNamed) {
     struct stat info {};
     ASSERT_EQ(::stat(database.toLocal8Bit().constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_FALSE(created.err.contains("warning")) << created.err.toStdString();
+    EXPECT_FALSE(created.err.contains("aviso")) << created.err.toStdString();
 
     // The database is named, not refused (the settings file, holding the password, is).
     ASSERT_EQ(::chmod(database.toLocal8Bit().constData(), 0644), 0);
     const Result exposed = run({"--db", database, "--init"});
     EXPECT_EQ(exposed.exitCode, 0) << exposed.err.toStdString();
-    EXPECT_TRUE(exposed.err.contains("other users can open " + database + " (mode 0644)"))
+    EXPECT_TRUE(exposed.err.contains("outros usuários podem abrir " + database + " (modo 0644)"))
         << exposed.err.toStdString();
     EXPECT_TRUE(exposed.err.contains("chmod 600 '" + database + "'")) << exposed.err.toStdString();
 }
@@ -119,7 +119,7 @@ TEST_F(VornaHostProcess, BadOptionIsExplained) {
     const Result result = run({"--languag", "2"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.err.contains("opção desconhecida")) << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains("Usage:"));
+    EXPECT_TRUE(result.err.contains("Uso: vorna-host"));
 }
 
 TEST_F(VornaHostProcess, UnreadableDatabaseIsExplained) {
@@ -144,7 +144,7 @@ TEST_F(VornaHostProcess, MissingModuleIsExplained) {
 TEST_F(VornaHostProcess, NoDisplayIsExplainedBeforeQtAborts) {
     const Result result = run({"--db", folder.filePath("v.db")}, "");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains("No display")) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("Sem monitor")) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("scripts/run.sh"));
 }
 

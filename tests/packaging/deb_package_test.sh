@@ -86,7 +86,7 @@ for program in vorna-host vorna-sql; do
   for option in $options; do
     grep -qF -- "$option" <<<"$page" || fail "$program.1 lacks $option"
   done
-  for heading in '^\.SH OPTIONS$' '^\.SH FILES$' '^\.SH EXAMPLES$' '^\.SS "Exit status:"$'; do
+  for heading in '^\.SS "Opções:"$' '^\.SH FILES$' '^\.SH EXAMPLES$' '^\.SS "Código de saída:"$'; do
     grep -q "$heading" <<<"$page" || fail "$program.1 lacks the heading $heading"
   done
 done

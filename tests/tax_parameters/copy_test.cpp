@@ -1,5 +1,6 @@
 // Copying selected rules through the real copy dialog: the level presets, the acceptance
-// warnings, the copies written (or none, on a conflict or a failure), each case a row of data.
+// warnings, the copies written (or none, on a conflict or a failure), each case a row of data,
+// on each engine.
 #include "screen_driver.h"
 
 #include "tax_parameters/copia_dialog.h"
@@ -45,7 +46,7 @@ Step accept() {
     return {Act::Accept};
 }
 
-class CopyTest : public ScreenTest {
+class CopyScreen : public ScreenTest {
 public:
     using ScreenFixture::day;
 
@@ -66,9 +67,14 @@ public:
         storeCbs(3, 6, "RJ", {}, {}, {}, {0.9, 0.0, 0.9}, from);
         // A message box no step expects is closed and kept, so that a failure cannot hang.
         stray.start(700);
-        // Copies get keys from 100 on.
-        host().execute("update vorna_engine_sequence set last_value = 99 where name in "
-                       "('VORNA_FIS.SQ_PARAMETROS_IBS', 'VORNA_FIS.SQ_PARAMETROS_CBS')");
+        // Copies get keys from 100 on. The file engine keeps its sequences in a table of its own.
+        if (onServer()) {
+            host().execute("alter sequence vorna_fis.sq_parametros_ibs restart with 100");
+            host().execute("alter sequence vorna_fis.sq_parametros_cbs restart with 100");
+        } else {
+            host().execute("update vorna_engine_sequence set last_value = 99 where name in "
+                           "('VORNA_FIS.SQ_PARAMETROS_IBS', 'VORNA_FIS.SQ_PARAMETROS_CBS')");
+        }
     }
 
     static engine::Value text(const char* s) { return s ? engine::Value(s) : noText(); }
@@ -197,10 +203,13 @@ public:
     StrayMessageBoxes stray;
 
 public:
+    using ScreenFixture::another;
     using ScreenFixture::host;
-    using ScreenFixture::temp;
+    bool server() const { return onServer(); }
     std::unique_ptr<engine::Connection> other; // another session of the host
 };
+
+class CopyTest : public OnEachEngine<CopyScreen> {};
 
 // ---- the dialog and the run, case by case
 
@@ -214,7 +223,7 @@ struct CopyCase {
     QStringList copies;      // rows added to the table
 };
 
-class CopyCases : public CopyTest, public ::testing::WithParamInterface<CopyCase> {};
+class CopyCases : public OnEachEngineWith<CopyScreen, CopyCase> {};
 
 // IBS columns: level|UF|municipality|CNAE|NCM|cClassTrib|CST|7 rates|base|user|first|last|
 // alteration user|alteration date. CBS has 3 rates.
@@ -319,7 +328,7 @@ const CopyCase kCases[] = {
 };
 
 TEST_P(CopyCases, DialogAndCopies) {
-    const CopyCase& c = GetParam();
+    const CopyCase& c = testCase();
     openScreen();
     if (c.tax == Tax::CBS)
         clickTab(1);
@@ -373,12 +382,12 @@ TEST_P(CopyCases, DialogAndCopies) {
     EXPECT_EQ(query(c.tax)->state(), dataset::DataSetState::Browse);
 }
 
-INSTANTIATE_TEST_SUITE_P(Copy, CopyCases, ::testing::ValuesIn(kCases),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engines, CopyCases, eachEngineWith(::testing::ValuesIn(kCases)),
+                         engineAndCaseName<CopyCase>([](const CopyCase& c) { return c.name; }));
 
 // ---- the municipality list follows the state list
 
-TEST_F(CopyTest, StateListRestrictsTheMunicipalityListUntilTheBoxIsTickedAgain) {
+TEST_P(CopyTest, StateListRestrictsTheMunicipalityListUntilTheBoxIsTickedAgain) {
     openScreen();
     mark(Tax::IBS, {2});
     QList<int> offered;
@@ -410,7 +419,7 @@ TEST_F(CopyTest, StateListRestrictsTheMunicipalityListUntilTheBoxIsTickedAgain) 
 
 // ---- the dialog's look and its lists
 
-TEST_F(CopyTest, DialogOpensWithTheLevelListFocusedAndEveryListEmpty) {
+TEST_P(CopyTest, DialogOpensWithTheLevelListFocusedAndEveryListEmpty) {
     openScreen();
     mark(Tax::IBS, {1});
     QStringList seen;
@@ -445,7 +454,7 @@ TEST_F(CopyTest, DialogOpensWithTheLevelListFocusedAndEveryListEmpty) {
 
 // ---- what is pending in the grid when the copy starts
 
-TEST_F(CopyTest, RowBeingEditedIsSavedOnceAndTheMarkedRulesAreStillCopied) {
+TEST_P(CopyTest, RowBeingEditedIsSavedOnceAndTheMarkedRulesAreStillCopied) {
     openScreen();
     mark(Tax::IBS, {2});
     grid(Tax::IBS)->setFocusedRow(4); // rule 1
@@ -471,7 +480,7 @@ TEST_F(CopyTest, RowBeingEditedIsSavedOnceAndTheMarkedRulesAreStillCopied) {
     EXPECT_FALSE(query(Tax::IBS)->updatesPending());
 }
 
-TEST_F(CopyTest, RowThatFailsItsChecksStaysInEditingAndNothingIsCopied) {
+TEST_P(CopyTest, RowThatFailsItsChecksStaysInEditingAndNothingIsCopied) {
     openScreen();
     mark(Tax::IBS, {2});
     grid(Tax::IBS)->setFocusedRow(4);
@@ -490,14 +499,17 @@ TEST_F(CopyTest, RowThatFailsItsChecksStaysInEditingAndNothingIsCopied) {
 
 struct FailureCase {
     const char* name;
-    std::function<void(CopyTest&)> inject; // after the dialog was accepted, before the run
+    std::function<void(CopyScreen&)> inject; // after the dialog was accepted, before the run
     const char* errorContains;
+    const char* serverErrorContains = nullptr; // where the server's own message differs
 };
 
-class CopyFailures : public CopyTest, public ::testing::WithParamInterface<FailureCase> {};
+class CopyFailures : public OnEachEngineWith<CopyScreen, FailureCase> {};
 
 TEST_P(CopyFailures, NoCopyRemainsAndTheGridShowsTheTable) {
-    const FailureCase& c = GetParam();
+    const FailureCase& c = testCase();
+    const char* errorContains =
+        onServer() && c.serverErrorContains ? c.serverErrorContains : c.errorContains;
     std::int64_t rulesBefore = 0;
     openScreen();
     database->connection().setBusyTimeoutMs(100);
@@ -519,7 +531,7 @@ TEST_P(CopyFailures, NoCopyRemainsAndTheGridShowsTheTable) {
     click("b_detalhe");
     ASSERT_TRUE(watch->fired);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().contains(QString::fromUtf8(c.errorContains)))
+    EXPECT_TRUE(errors.first().contains(QString::fromUtf8(errorContains)))
         << errors.first().toStdString();
     EXPECT_FALSE(database->inTransaction());
     if (other)
@@ -536,36 +548,44 @@ TEST_P(CopyFailures, NoCopyRemainsAndTheGridShowsTheTable) {
 const FailureCase kFailures[] = {
     // The sequence is behind the table: the second copy's key is taken already.
     {"SecondInsertRefused",
-     [](CopyTest& t) {
-         t.storeIbs(101, 6, nullptr, {}, {}, {}, 1, "000", {}, 1, CopyTest::day(QDate(2001, 1, 1)));
+     [](CopyScreen& t) {
+         t.storeIbs(101, 6, nullptr, {}, {}, {}, 1, "000", {}, 1,
+                    CopyScreen::day(QDate(2001, 1, 1)));
          t.host().execute("update vorna_fis.parametros_ibs set data_final_vigencia = :fim "
                           "where id_parametros_ibs = 101",
-                          {{"fim", CopyTest::day(QDate(2001, 12, 31))}});
+                          {{"fim", CopyScreen::day(QDate(2001, 12, 31))}});
      },
-     "UNIQUE"},
+     "UNIQUE", "duplicate key"},
     // A marked rule was deleted by another user: writing its mark fails after every copy.
     {"MarkOfADeletedRule",
-     [](CopyTest& t) {
+     [](CopyScreen& t) {
          t.host().execute("delete from vorna_fis.parametros_ibs where id_parametros_ibs = 4");
      },
      "not found"},
     {"SequenceMissing",
-     [](CopyTest& t) {
-         t.host().execute(
-             "delete from vorna_engine_sequence where name = 'VORNA_FIS.SQ_PARAMETROS_IBS'");
+     [](CopyScreen& t) {
+         // The file engine keeps its sequences in a table of its own.
+         t.host().execute(t.server() ? "drop sequence vorna_fis.sq_parametros_ibs"
+                                     : "delete from vorna_engine_sequence where name = "
+                                       "'VORNA_FIS.SQ_PARAMETROS_IBS'");
      },
      "Sequence VORNA_FIS.SQ_PARAMETROS_IBS não existe!"},
-    // Another session holds the write lock.
+    // Another session holds the write lock; on the server, the lock of a marked rule's row.
     {"DatabaseLocked",
-     [](CopyTest& t) {
-         t.other = t.temp->openAnother();
+     [](CopyScreen& t) {
+         t.other = t.another();
          t.other->begin();
+         t.other->execute("update vorna_fis.parametros_ibs set nivel = nivel "
+                          "where id_parametros_ibs = 1");
      },
      "locked"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Copy, CopyFailures, ::testing::ValuesIn(kFailures),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engines, CopyFailures, eachEngineWith(::testing::ValuesIn(kFailures)),
+                         engineAndCaseName<FailureCase>([](const FailureCase& c) {
+                             return c.name;
+                         }));
+INSTANTIATE_TEST_SUITE_P(Engines, CopyTest, eachEngine(), engineName);
 
 } // namespace
 } // namespace vorna::testing

@@ -1,5 +1,6 @@
 // The entry point with its clock check and an unreadable server date, the failures of a save (a
-// locked database, a missing sequence) and a delete the database refuses half-way.
+// locked database, a missing sequence) and a delete the database refuses half-way, on each
+// engine.
 #include "screen_driver.h"
 
 #include "platform/dataset/database.h"
@@ -15,7 +16,7 @@ namespace {
 
 using tax::Tax;
 
-class EntryPoint : public ScreenTest {
+class EntryPoint : public OnEachEngine<ScreenTest> {
 protected:
     void TearDown() override {
         for (auto& f : opened)
@@ -47,7 +48,7 @@ protected:
     QList<QPointer<tax::TF_ParametrosIBS_CBS_IS>> opened;
 };
 
-TEST_F(EntryPoint, ExactlyThreeHoursEitherWayOpens) {
+TEST_P(EntryPoint, ExactlyThreeHoursEitherWayOpens) {
     for (std::int64_t offset : {3 * 3600, -3 * 3600}) {
         serverClockOffset(offset);
         QStringList warnings;
@@ -58,7 +59,7 @@ TEST_F(EntryPoint, ExactlyThreeHoursEitherWayOpens) {
     }
 }
 
-TEST_F(EntryPoint, OneSecondMoreIsRefused) {
+TEST_P(EntryPoint, OneSecondMoreIsRefused) {
     for (std::int64_t offset : {3 * 3600 + 1, -3 * 3600 - 1}) {
         serverClockOffset(offset);
         QStringList warnings;
@@ -69,7 +70,7 @@ TEST_F(EntryPoint, OneSecondMoreIsRefused) {
     }
 }
 
-TEST_F(EntryPoint, NonModalFormsAccumulateWhateverTheClock) {
+TEST_P(EntryPoint, NonModalFormsAccumulateWhateverTheClock) {
     serverClockOffset(24 * 3600);
     tax::openParametersScreen(false);
     QPointer<tax::TF_ParametrosIBS_CBS_IS> first = tax::F_ParametrosIBS_CBS_IS;
@@ -86,8 +87,10 @@ TEST_F(EntryPoint, NonModalFormsAccumulateWhateverTheClock) {
 
 // The server date cannot be read (the session lost DUAL): the error reaches the error handler
 // once, and the screen is neither shown nor refused with the clock warning, modal or not.
-TEST_F(EntryPoint, UnreadableServerDateIsReportedAndNothingIsShown) {
+TEST_P(EntryPoint, UnreadableServerDateIsReportedAndNothingIsShown) {
     host().execute("drop table dual");
+    if (onServer()) // the server has the engine's own DUAL behind the host's
+        host().execute("drop view vorna_engine.dual");
     for (bool modal : {true, false}) {
         errors.clear();
         QStringList dialogs;
@@ -105,13 +108,15 @@ TEST_F(EntryPoint, UnreadableServerDateIsReportedAndNothingIsShown) {
         opened << created;
         EXPECT_TRUE(dialogs.isEmpty()) << modal << " " << dialogs.join("; ").toStdString();
         ASSERT_EQ(errors.size(), 1) << modal;
-        EXPECT_TRUE(errors.first().contains("DUAL")) << errors.first().toStdString();
+        // The server names it in lower case.
+        EXPECT_TRUE(errors.first().contains("DUAL", Qt::CaseInsensitive))
+            << errors.first().toStdString();
         ASSERT_FALSE(created.isNull()) << modal; // kept hidden until the module is released
         EXPECT_FALSE(created->isVisible()) << modal;
     }
 }
 
-class SaveFailures : public ScreenTest {
+class SaveFailures : public OnEachEngine<ScreenTest> {
 protected:
     TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
 
@@ -124,14 +129,19 @@ protected:
     }
 };
 
-TEST_F(SaveFailures, LockedDatabaseRollsBackAndKeepsTheRowInEditing) {
+TEST_P(SaveFailures, LockedDatabaseRollsBackAndKeepsTheRowInEditing) {
     openScreen();
     database->connection().setBusyTimeoutMs(100);
     newLevel5Rule("BA");
     const std::int64_t key = field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger();
 
-    auto other = temp->openAnother();
-    other->begin(); // another session holds the write lock
+    // Another session holds the write lock: on the server, the lock of the new rule's key, which
+    // that session stored too and has not committed.
+    auto other = another();
+    other->begin();
+    other->execute("insert into vorna_fis.parametros_ibs (id_parametros_ibs, nivel, uf_destino, "
+                   "id_cclasstrib, codigo_sit_tributaria_ibscbs) values (:id, 5, 'BA', 1, '000')",
+                   {{"id", key}});
     click("Btn_GravarIBS");
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains("locked")) << errors.first().toStdString();
@@ -154,8 +164,11 @@ TEST_F(SaveFailures, LockedDatabaseRollsBackAndKeepsTheRowInEditing) {
     EXPECT_EQ(count("vorna_fis.parametros_ibs"), 5);
 }
 
-TEST_F(SaveFailures, MissingSequenceLeavesTheNewRowForCancel) {
-    host().execute("delete from vorna_engine_sequence where name = 'VORNA_FIS.SQ_PARAMETROS_IBS'");
+TEST_P(SaveFailures, MissingSequenceLeavesTheNewRowForCancel) {
+    // The file engine keeps its sequences in a table of its own.
+    host().execute(onServer() ? "drop sequence vorna_fis.sq_parametros_ibs"
+                              : "delete from vorna_engine_sequence where name = "
+                                "'VORNA_FIS.SQ_PARAMETROS_IBS'");
     openScreen();
     click("Btn_NovoIBS");
     EXPECT_EQ(errors,
@@ -170,7 +183,7 @@ TEST_F(SaveFailures, MissingSequenceLeavesTheNewRowForCancel) {
 // Three marked rules, the database refusing to delete the second (as a host trigger would):
 // none is deleted, the database's own message is the one shown, the three stay listed and
 // marked, and neither a later save nor a later delete finds a deletion left behind.
-TEST_F(SaveFailures, DeleteRefusedOnTheSecondOfThreeDeletesNoneAndSaysWhy) {
+TEST_P(SaveFailures, DeleteRefusedOnTheSecondOfThreeDeletesNoneAndSaysWhy) {
     openScreen();
     for (int row : {0, 1, 3}) { // rules 4, 3 and 1
         grid(Tax::IBS)->setFocusedRow(row);
@@ -182,10 +195,13 @@ TEST_F(SaveFailures, DeleteRefusedOnTheSecondOfThreeDeletesNoneAndSaysWhy) {
     ASSERT_NE(update, nullptr);
     const QStringList deleteSql = update->deleteSql;
     const QString refusal = QStringLiteral("A regra 3 está em uso e não pode ser excluída.");
+    // TO_NUMBER: on the server RAISE_APPLICATION_ERROR returns text, which DECODE cannot put
+    // beside the number 1.
     update->deleteSql =
         deleteSql +
-        QStringList{"   and decode(:old_id_parametros_ibs, 3, raise_application_error(-20001, '" +
-                    refusal + "'), 1) = 1"};
+        QStringList{"   and decode(:old_id_parametros_ibs, 3, to_number(raise_application_error("
+                    "-20001, '" +
+                    refusal + "')), 1) = 1"};
 
     auto log = answerMessageBoxes({"Sim"});
     click("Btn_ExcluirIBS");
@@ -229,6 +245,9 @@ TEST_F(SaveFailures, DeleteRefusedOnTheSecondOfThreeDeletesNoneAndSaysWhy) {
     EXPECT_EQ(count("vorna_fis.parametros_ibs"), 1);
     EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EntryPoint, eachEngine(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, SaveFailures, eachEngine(), engineName);
 
 } // namespace
 } // namespace vorna::testing

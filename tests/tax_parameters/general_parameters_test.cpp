@@ -1,5 +1,6 @@
 // The "Parâmetros Gerais" tab driven as the user does: the lock button's clicks, dates typed into
-// the date fields, the return CST typed, searched with F3 and checked on leaving the field.
+// the date fields, the return CST typed, searched with F3 and checked on leaving the field, on
+// each engine.
 #include "screen_driver.h"
 
 #include "search/pesquisa_global5.h"
@@ -13,7 +14,7 @@
 namespace vorna::testing {
 namespace {
 
-class GeneralParameters : public ScreenWithSearchTest {
+class GeneralParametersTab : public ScreenWithSearchTest {
 protected:
     void SetUp() override {
         ScreenWithSearchTest::SetUp();
@@ -57,7 +58,9 @@ protected:
     tax::GeneralParametersTab* tab = nullptr;
 };
 
-TEST_F(GeneralParameters, LockedAtOpening) {
+class GeneralParameters : public OnEachEngine<GeneralParametersTab> {};
+
+TEST_P(GeneralParameters, LockedAtOpening) {
     EXPECT_EQ(tab->B_Bloqueio->text(), "Desbloquear");
     EXPECT_EQ(tab->B_Bloqueio->toolTip(),
               QStringLiteral("Clique no cadeado para fazer alterações."));
@@ -74,7 +77,7 @@ TEST_F(GeneralParameters, LockedAtOpening) {
               tab->palette().color(QPalette::Active, QPalette::Button));
 }
 
-TEST_F(GeneralParameters, UnlockTypeADateAndLockWritesAllFiveColumns) {
+TEST_P(GeneralParameters, UnlockTypeADateAndLockWritesAllFiveColumns) {
     host().execute("update vorna.config_vorna set inicio_reforma_tributaria_cte = null");
     clickTab(0);
     clickTab(3); // read again
@@ -97,7 +100,7 @@ TEST_F(GeneralParameters, UnlockTypeADateAndLockWritesAllFiveColumns) {
         1);
 }
 
-TEST_F(GeneralParameters, DateThatIsNotADateIsRefusedAndNeverSavedAsEmpty) {
+TEST_P(GeneralParameters, DateThatIsNotADateIsRefusedAndNeverSavedAsEmpty) {
     lock();
     QDateEdit* edit = date("cxDBDateEdit1");
     edit->setFocus(Qt::TabFocusReason);
@@ -119,7 +122,7 @@ TEST_F(GeneralParameters, DateThatIsNotADateIsRefusedAndNeverSavedAsEmpty) {
 
 // A date started in an empty field is whole only with all its digits: nothing is completed
 // from today's date.
-TEST_F(GeneralParameters, DateStartedInAnEmptyFieldIsKeptOnlyWhenWhole) {
+TEST_P(GeneralParameters, DateStartedInAnEmptyFieldIsKeptOnlyWhenWhole) {
     host().execute("update vorna.config_vorna set inicio_reforma_tributaria_cte = null");
     clickTab(0);
     clickTab(3);
@@ -153,10 +156,10 @@ struct CstCase {
     bool focusBack;
 };
 
-class ReturnCst : public GeneralParameters, public ::testing::WithParamInterface<CstCase> {};
+class ReturnCst : public OnEachEngineWith<GeneralParametersTab, CstCase> {};
 
 TEST_P(ReturnCst, CheckedOnLeavingTheField) {
-    const CstCase& c = GetParam();
+    const CstCase& c = testCase();
     lock();
     const QString before = description();
     // A warning is answered while open; without one the watch runs out after a short while.
@@ -189,22 +192,23 @@ TEST_P(ReturnCst, CheckedOnLeavingTheField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReturnCst,
-    ::testing::Values(CstCase{"active", "200", "", false, false, false},
-                      CstCase{"unknown", "ZZZ",
-                              "Situação Tributária Devolução não localizada, ou não "
-                              "cadastrada no Tarvelio. !",
-                              true, false, true},
-                      CstCase{"inactive", "990", "Situação Tributária Devolução não está ativa. !",
-                              false, true, false},
-                      CstCase{"quote", "'1",
-                              "Situação Tributária Devolução não localizada, ou não cadastrada "
-                              "no Tarvelio. !",
-                              true, false, true},
-                      CstCase{"empty", "", "", true, false, false}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    Engines, ReturnCst,
+    eachEngineWith(::testing::Values(
+        CstCase{"active", "200", "", false, false, false},
+        CstCase{"unknown", "ZZZ",
+                "Situação Tributária Devolução não localizada, ou não "
+                "cadastrada no Tarvelio. !",
+                true, false, true},
+        CstCase{"inactive", "990", "Situação Tributária Devolução não está ativa. !", false, true,
+                false},
+        CstCase{"quote", "'1",
+                "Situação Tributária Devolução não localizada, ou não cadastrada "
+                "no Tarvelio. !",
+                true, false, true},
+        CstCase{"empty", "", "", true, false, false})),
+    engineAndCaseName<CstCase>([](const CstCase& c) { return c.name; }));
 
-TEST_F(GeneralParameters, F3SearchesOnlyActiveCodesAndFillsFieldAndDescription) {
+TEST_P(GeneralParameters, F3SearchesOnlyActiveCodesAndFillsFieldAndDescription) {
     lock();
     cst()->setFocus();
     QStringList listed;
@@ -235,7 +239,7 @@ TEST_F(GeneralParameters, F3SearchesOnlyActiveCodesAndFillsFieldAndDescription) 
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
-TEST_F(GeneralParameters, TabRoundTripDropsValuesButKeepsWhatIsTypedAfterwards) {
+TEST_P(GeneralParameters, TabRoundTripDropsValuesButKeepsWhatIsTypedAfterwards) {
     lock();
     typeCst("200");
     clickTab(0);
@@ -262,12 +266,15 @@ TEST_F(GeneralParameters, TabRoundTripDropsValuesButKeepsWhatIsTypedAfterwards) 
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
-TEST_F(GeneralParameters, FailedSaveKeepsTheUnlockedLookAndTheNextClicksApplyAgain) {
+TEST_P(GeneralParameters, FailedSaveKeepsTheUnlockedLookAndTheNextClicksApplyAgain) {
     database->connection().setBusyTimeoutMs(100);
     lock();
     typeCst("200");
-    auto other = temp->openAnother();
-    other->begin(); // another session holds the write lock
+    // Another session holds the row's lock (on the file engine the whole database's).
+    auto other = another();
+    other->begin();
+    other->execute("update vorna.config_vorna set cod_sit_tributaria_ibscbs_dev = "
+                   "cod_sit_tributaria_ibscbs_dev");
     lock();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(unlockedLook());
@@ -283,6 +290,8 @@ TEST_F(GeneralParameters, FailedSaveKeepsTheUnlockedLookAndTheNextClicksApplyAga
     EXPECT_EQ(tab->B_Bloqueio->text(), "Desbloquear");
     EXPECT_EQ(stored("cod_sit_tributaria_ibscbs_dev"), "200");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, GeneralParameters, eachEngine(), engineName);
 
 } // namespace
 } // namespace vorna::testing

@@ -1,5 +1,5 @@
 // The level rule on the grids, the checks before posting with their focus, and the conflict
-// check, driven through the screen.
+// check, driven through the screen, on each engine.
 #include "screen_driver.h"
 
 namespace vorna::testing {
@@ -7,7 +7,7 @@ namespace {
 
 using tax::Tax;
 
-class LevelsAndChecks : public ScreenTest {
+class LevelsScreen : public ScreenTest {
 protected:
     TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
 
@@ -36,7 +36,9 @@ protected:
     }
 };
 
-TEST_F(LevelsAndChecks, LevelChangeClearsTheKeysItDoesNotUse) {
+class LevelsAndChecks : public OnEachEngine<LevelsScreen> {};
+
+TEST_P(LevelsAndChecks, LevelChangeClearsTheKeysItDoesNotUse) {
     openScreen();
     click("Btn_NovoIBS");
     EXPECT_TRUE(editableKeys(Tax::IBS).isEmpty()); // no level yet
@@ -61,7 +63,7 @@ TEST_F(LevelsAndChecks, LevelChangeClearsTheKeysItDoesNotUse) {
     EXPECT_TRUE(editableKeys(Tax::IBS).isEmpty());
 }
 
-TEST_F(LevelsAndChecks, CbsStateOfLevelSixIsKeptAndOptional) {
+TEST_P(LevelsAndChecks, CbsStateOfLevelSixIsKeptAndOptional) {
     openScreen();
     clickTab(1);
     click("Btn_NovoCBS");
@@ -78,7 +80,7 @@ TEST_F(LevelsAndChecks, CbsStateOfLevelSixIsKeptAndOptional) {
     EXPECT_EQ(focusedColumn(Tax::CBS), "View_CBSID_CLASSIFICACAO_FISCAL");
 }
 
-TEST_F(LevelsAndChecks, ModifyOfALevelOneRuleLeavesTheKeysReadOnly) {
+TEST_P(LevelsAndChecks, ModifyOfALevelOneRuleLeavesTheKeysReadOnly) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(0); // rule 4, level 1
     click("Btn_ModificaIBS");
@@ -88,7 +90,7 @@ TEST_F(LevelsAndChecks, ModifyOfALevelOneRuleLeavesTheKeysReadOnly) {
 }
 
 // The focus after each level is picked in the "Regra" list, read off the screen.
-TEST_F(LevelsAndChecks, FocusAfterEachLevelPick) {
+TEST_P(LevelsAndChecks, FocusAfterEachLevelPick) {
     const QStringList ibsFocus = {"View_IBSUF_DESTINO", "View_IBSUF_DESTINO",
                                   "View_IBSUF_DESTINO", "View_IBSUF_DESTINO",
                                   "View_IBSUF_DESTINO", "View_IBSDATA_INICIAL_VIGENCIA"};
@@ -119,7 +121,7 @@ TEST_F(LevelsAndChecks, FocusAfterEachLevelPick) {
 
 // Leaving the "Regra" list with Escape on a new rule picks no level: the level stays empty and
 // saving asks for the "Regra", on both grids.
-TEST_F(LevelsAndChecks, EscapeInTheRegraListLeavesTheLevelEmpty) {
+TEST_P(LevelsAndChecks, EscapeInTheRegraListLeavesTheLevelEmpty) {
     openScreen();
     for (Tax t : {Tax::IBS, Tax::CBS}) {
         const QString suffix = t == Tax::IBS ? "IBS" : "CBS";
@@ -149,7 +151,7 @@ TEST_F(LevelsAndChecks, EscapeInTheRegraListLeavesTheLevelEmpty) {
 
 // A level outside the tax's table (written by hand into the row): the level rule leaves every
 // key read-only and clears nothing, and the rule is not saved.
-TEST_F(LevelsAndChecks, LevelOutsideTheTableOpensNoKeyAndIsNotSaved) {
+TEST_P(LevelsAndChecks, LevelOutsideTheTableOpensNoKeyAndIsNotSaved) {
     openScreen();
     for (Tax t : {Tax::IBS, Tax::CBS}) {
         const QString suffix = t == Tax::IBS ? "IBS" : "CBS";
@@ -176,7 +178,7 @@ TEST_F(LevelsAndChecks, LevelOutsideTheTableOpensNoKeyAndIsNotSaved) {
 }
 
 // On the "IS" tab the level rule touches neither grid.
-TEST_F(LevelsAndChecks, LevelRuleOnTheIsTabDoesNothing) {
+TEST_P(LevelsAndChecks, LevelRuleOnTheIsTabDoesNothing) {
     openScreen();
     click("Btn_NovoIBS");
     pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(1));
@@ -200,11 +202,11 @@ struct CheckCase {
     const char* focus;
 };
 
-class CheckMessages : public LevelsAndChecks, public ::testing::WithParamInterface<CheckCase> {};
+class CheckMessages : public OnEachEngineWith<LevelsScreen, CheckCase> {};
 
 TEST_P(CheckMessages, MessageFocusAndRowKept) {
     openScreen();
-    const CheckCase& c = GetParam();
+    const CheckCase& c = testCase();
     if (c.tax == Tax::CBS)
         clickTab(1);
     click(c.tax == Tax::IBS ? "Btn_NovoIBS" : "Btn_NovoCBS");
@@ -223,8 +225,8 @@ TEST_P(CheckMessages, MessageFocusAndRowKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CheckMessages,
-    ::testing::Values(
+    Engines, CheckMessages,
+    eachEngineWith(::testing::Values(
         CheckCase{"no_level", Tax::IBS, 0, "", 0, "É obrigatório informar o campo \"Regra\"",
                   "View_IBSDESCRICAO_REGRA_NIVEL"},
         CheckCase{"ibs_level4_no_cnae", Tax::IBS, 4, "SP", 1,
@@ -243,12 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The example rules hold a level-5 SP rule from 2026 without a last day.
         CheckCase{"conflict", Tax::IBS, 5, "SP", 1,
                   "Esta regra está em conflito com uma regra já existente.",
-                  "View_IBSALIQUOTA_UF"}),
-    [](const ::testing::TestParamInfo<CheckCase>& testInfo) {
-        return std::string(testInfo.param.name);
-    });
+                  "View_IBSALIQUOTA_UF"})),
+    engineAndCaseName<CheckCase>([](const CheckCase& c) { return c.name; }));
 
-TEST_F(LevelsAndChecks, RateLimitMakesTheTaxTabActive) {
+TEST_P(LevelsAndChecks, RateLimitMakesTheTaxTabActive) {
     openScreen();
     click("Btn_NovoIBS");
     pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(5));
@@ -271,7 +271,7 @@ TEST_F(LevelsAndChecks, RateLimitMakesTheTaxTabActive) {
     EXPECT_EQ(count("vorna_fis.parametros_ibs", "uf_destino = 'MG' and aliquota_uf = 100"), 1);
 }
 
-TEST_F(LevelsAndChecks, ChangingOnlyTheRatesDoesNotConflictWithItself) {
+TEST_P(LevelsAndChecks, ChangingOnlyTheRatesDoesNotConflictWithItself) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(2); // rule 2, level 5 SP
     click("Btn_ModificaIBS");
@@ -281,7 +281,7 @@ TEST_F(LevelsAndChecks, ChangingOnlyTheRatesDoesNotConflictWithItself) {
     EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2 and aliquota_uf = 0.2"), 1);
 }
 
-TEST_F(LevelsAndChecks, CreationStampIsSetAgainWhenMissing) {
+TEST_P(LevelsAndChecks, CreationStampIsSetAgainWhenMissing) {
     host().execute("update vorna_fis.parametros_ibs set usuario_criacao = null, data_criacao = "
                    "null where id_parametros_ibs = 2");
     openScreen();
@@ -293,7 +293,7 @@ TEST_F(LevelsAndChecks, CreationStampIsSetAgainWhenMissing) {
               1);
 }
 
-TEST_F(LevelsAndChecks, RateThatIsNotANumberChangesNothing) {
+TEST_P(LevelsAndChecks, RateThatIsNotANumberChangesNothing) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(2);
     click("Btn_ModificaIBS");
@@ -305,6 +305,8 @@ TEST_F(LevelsAndChecks, RateThatIsNotANumberChangesNothing) {
     EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_TOTAL").asFloat(), total);
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Edit);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, LevelsAndChecks, eachEngine(), engineName);
 
 } // namespace
 } // namespace vorna::testing

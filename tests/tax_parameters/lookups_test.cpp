@@ -1,6 +1,6 @@
 // The key columns' searches and lists on both rule grids, driven by keys: F3 opens a search,
 // the search dialog is answered while open, typed states are checked, and a level-1 rule is
-// built and saved through them.
+// built and saved through them, on each engine.
 #include "screen_driver.h"
 
 #include "search/pesquisa_global5.h"
@@ -17,7 +17,7 @@ using tax::Tax;
 
 const char* const kCampinas = "3509502";
 
-class Lookups : public ScreenWithSearchTest {
+class LookupsBase : public ScreenWithSearchTest {
 protected:
     void openOn(Tax t) {
         openScreen();
@@ -68,10 +68,12 @@ protected:
     void expectNoErrors() { EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString(); }
 };
 
-class LevelOneByKeyboard : public Lookups, public ::testing::WithParamInterface<Tax> {};
+class Lookups : public OnEachEngine<LookupsBase> {};
+
+class LevelOneByKeyboard : public OnEachEngineWith<LookupsBase, Tax> {};
 
 TEST_P(LevelOneByKeyboard, BuiltThroughTheSearchesAndSaved) {
-    const Tax t = GetParam();
+    const Tax t = testCase();
     openOn(t);
     clickNew(t);              // the focus is on "Regra"
     listByKeys(t, QString()); // the first level, "UF + Município + CNAE + NCM/NBS"
@@ -118,12 +120,13 @@ TEST_P(LevelOneByKeyboard, BuiltThroughTheSearchesAndSaved) {
               1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Taxes, LevelOneByKeyboard, ::testing::Values(Tax::IBS, Tax::CBS),
-                         [](const auto& testInfo) {
-                             return testInfo.param == Tax::IBS ? "IBS" : "CBS";
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, LevelOneByKeyboard,
+                         eachEngineWith(::testing::Values(Tax::IBS, Tax::CBS)),
+                         engineAndCaseName<Tax>([](Tax t) {
+                             return t == Tax::IBS ? "IBS" : "CBS";
+                         }));
 
-TEST_F(Lookups, StateSearchEmptiesTheMunicipalityOnlyWhenTheStateChanges) {
+TEST_P(Lookups, StateSearchEmptiesTheMunicipalityOnlyWhenTheStateChanges) {
     openOn(Tax::IBS);
     newLevelOne(Tax::IBS, "SP");
     auto city = answerSearch("CAMPINAS");
@@ -156,10 +159,10 @@ struct TypedStateCase {
     bool cityKept;
 };
 
-class TypedState : public Lookups, public ::testing::WithParamInterface<TypedStateCase> {};
+class TypedState : public OnEachEngineWith<LookupsBase, TypedStateCase> {};
 
 TEST_P(TypedState, CheckedAgainstTheStates) {
-    const TypedStateCase& c = GetParam();
+    const TypedStateCase& c = testCase();
     openOn(Tax::CBS);
     newLevelOne(Tax::CBS, "SP");
     auto city = answerSearch("CAMPINAS");
@@ -177,17 +180,16 @@ TEST_P(TypedState, CheckedAgainstTheStates) {
     EXPECT_EQ(count("vorna_mat.estado"), 27);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TypedState,
-                         ::testing::Values(TypedStateCase{"unknown", "ZZ", "", false},
-                                           TypedStateCase{"lower_case_known", "mg", "MG", false},
-                                           TypedStateCase{"same_state", "sp", "SP", true},
-                                           TypedStateCase{"quote", "O'", "", false},
-                                           TypedStateCase{"statement_text",
-                                                          "'; DELETE FROM VORNA_MAT.ESTADO; --", "",
-                                                          false}),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Engines, TypedState,
+    eachEngineWith(::testing::Values(
+        TypedStateCase{"unknown", "ZZ", "", false},
+        TypedStateCase{"lower_case_known", "mg", "MG", false},
+        TypedStateCase{"same_state", "sp", "SP", true}, TypedStateCase{"quote", "O'", "", false},
+        TypedStateCase{"statement_text", "'; DELETE FROM VORNA_MAT.ESTADO; --", "", false})),
+    engineAndCaseName<TypedStateCase>([](const TypedStateCase& c) { return c.name; }));
 
-TEST_F(Lookups, MunicipalitySearchWithoutAStateOnlyTellsSo) {
+TEST_P(Lookups, MunicipalitySearchWithoutAStateOnlyTellsSo) {
     openOn(Tax::IBS);
     newLevelOne(Tax::IBS, "");
     auto log = answerMessageBoxes({"OK"});
@@ -202,12 +204,15 @@ TEST_F(Lookups, MunicipalitySearchWithoutAStateOnlyTellsSo) {
 struct UnsafeStateCase {
     const char* name;
     const char* uf;
+    // The server holds a state to its column's two characters, where the file engine keeps any
+    // text: there the case stores a state of two characters with the same kind of quote.
+    const char* serverUf;
 };
 
-class UnsafeState : public Lookups, public ::testing::WithParamInterface<UnsafeStateCase> {};
+class UnsafeState : public OnEachEngineWith<LookupsBase, UnsafeStateCase> {};
 
 TEST_P(UnsafeState, MunicipalitySearchStaysInsideItsLiteral) {
-    const QString uf = QString::fromUtf8(GetParam().uf);
+    const QString uf = QString::fromUtf8(onServer() ? testCase().serverUf : testCase().uf);
     host().execute("insert into vorna_mat.estado (uf, nome) values (:uf, 'Estado de teste')",
                    {{"uf", uf.toStdString()}});
     host().execute("insert into vorna_fin.cidade (id_cidade, descricao, uf, codigo) values "
@@ -229,14 +234,15 @@ TEST_P(UnsafeState, MunicipalitySearchStaysInsideItsLiteral) {
     EXPECT_EQ(count("vorna_fin.cidade"), cities);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnsafeState,
-                         ::testing::Values(UnsafeStateCase{"apostrophe", "O'BRIEN"},
-                                           UnsafeStateCase{"statement",
-                                                           "'; DELETE FROM VORNA_FIN.CIDADE; --"},
-                                           UnsafeStateCase{"doubled", "''"}),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Engines, UnsafeState,
+    eachEngineWith(::testing::Values(UnsafeStateCase{"apostrophe", "O'BRIEN", "O'"},
+                                     UnsafeStateCase{"statement",
+                                                     "'; DELETE FROM VORNA_FIN.CIDADE; --", "';"},
+                                     UnsafeStateCase{"doubled", "''", "''"})),
+    engineAndCaseName<UnsafeStateCase>([](const UnsafeStateCase& c) { return c.name; }));
 
-TEST_F(Lookups, ClassificationSearchOffersOnlyWhatIsValidTodayAndShowsTheNbsCode) {
+TEST_P(Lookups, ClassificationSearchOffersOnlyWhatIsValidTodayAndShowsTheNbsCode) {
     host().execute("insert into vorna_fis.classificacao_fiscal (id_classificacao_fiscal, "
                    "codigo_classificacao, codigo_ncm, codigo_nbs, descricao, inicio_vigencia, "
                    "fim_vigencia) values (99000001, 'X1', '99000001', null, 'Encerrada ontem', "
@@ -276,7 +282,7 @@ TEST_F(Lookups, ClassificationSearchOffersOnlyWhatIsValidTodayAndShowsTheNbsCode
     expectNoErrors();
 }
 
-TEST_F(Lookups, ActivityListIsReadAgainAndMovesTheFocusByLevel) {
+TEST_P(Lookups, ActivityListIsReadAgainAndMovesTheFocusByLevel) {
     openOn(Tax::IBS);
     host().execute("insert into vorna_ven.cnae (id_cnae, codigo_cnae, descricao) values "
                    "(9999999, '9999-9/99', 'Atividade nova')");
@@ -297,10 +303,10 @@ struct F3Case {
     bool editorOpen;
 };
 
-class F3OnButtonColumns : public Lookups, public ::testing::WithParamInterface<F3Case> {};
+class F3OnButtonColumns : public OnEachEngineWith<LookupsBase, F3Case> {};
 
 TEST_P(F3OnButtonColumns, OpensTheSearch) {
-    const F3Case& c = GetParam();
+    const F3Case& c = testCase();
     openOn(c.tax);
     newLevelOne(c.tax, "SP");
     focusCell(c.tax, c.column);
@@ -320,15 +326,17 @@ TEST_P(F3OnButtonColumns, OpensTheSearch) {
     expectNoErrors();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, F3OnButtonColumns,
-    ::testing::Values(F3Case{"ibs_uf", Tax::IBS, "UF_DESTINO", false},
-                      F3Case{"ibs_uf_editing", Tax::IBS, "UF_DESTINO", true},
-                      F3Case{"ibs_city", Tax::IBS, "MUNICIPIO_DESTINO", false},
-                      F3Case{"cbs_city_editing", Tax::CBS, "MUNICIPIO_DESTINO", true},
-                      F3Case{"cbs_ncm", Tax::CBS, "ID_CLASSIFICACAO_FISCAL", false},
-                      F3Case{"ibs_ncm_editing", Tax::IBS, "ID_CLASSIFICACAO_FISCAL", true}),
-    [](const auto& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Engines, F3OnButtonColumns,
+                         eachEngineWith(::testing::Values(
+                             F3Case{"ibs_uf", Tax::IBS, "UF_DESTINO", false},
+                             F3Case{"ibs_uf_editing", Tax::IBS, "UF_DESTINO", true},
+                             F3Case{"ibs_city", Tax::IBS, "MUNICIPIO_DESTINO", false},
+                             F3Case{"cbs_city_editing", Tax::CBS, "MUNICIPIO_DESTINO", true},
+                             F3Case{"cbs_ncm", Tax::CBS, "ID_CLASSIFICACAO_FISCAL", false},
+                             F3Case{"ibs_ncm_editing", Tax::IBS, "ID_CLASSIFICACAO_FISCAL", true})),
+                         engineAndCaseName<F3Case>([](const F3Case& c) { return c.name; }));
+
+INSTANTIATE_TEST_SUITE_P(Engines, Lookups, eachEngine(), engineName);
 
 // The search statements as the module sends them.
 struct LiteralCase {

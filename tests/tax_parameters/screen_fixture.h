@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace vorna::testing {
 
@@ -118,6 +119,31 @@ inline auto eachEngine() {
 
 inline std::string engineName(const ::testing::TestParamInfo<engine::EngineKind>& info) {
     return engineTitle(info.param);
+}
+
+// A table of cases run once on each engine: the parameter is the engine and the case, the
+// suite instantiated with INSTANTIATE_TEST_SUITE_P(Engines, Suite, eachEngineWith(cases),
+// engineAndCaseName<Case>(name of a case)).
+template <class Base, class Case>
+class OnEachEngineWith
+    : public Base,
+      public ::testing::WithParamInterface<std::tuple<engine::EngineKind, Case>> {
+protected:
+    bool onServer() const override {
+        return std::get<0>(this->GetParam()) == engine::EngineKind::Postgres;
+    }
+    const Case& testCase() const { return std::get<1>(this->GetParam()); }
+};
+
+template <class Cases> auto eachEngineWith(Cases cases) {
+    return ::testing::Combine(eachEngine(), cases);
+}
+
+template <class Case, class CaseName> auto engineAndCaseName(CaseName caseName) {
+    return [caseName](const ::testing::TestParamInfo<std::tuple<engine::EngineKind, Case>>& info) {
+        return std::string(engineTitle(std::get<0>(info.param))) + "_" +
+               std::string(caseName(std::get<1>(info.param)));
+    };
 }
 
 } // namespace vorna::testing

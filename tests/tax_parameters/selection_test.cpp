@@ -1,4 +1,5 @@
-// Marking rules one by one and in bulk, and what a later apply writes for the marks.
+// Marking rules one by one and in bulk, and what a later apply writes for the marks, on each
+// engine.
 #include "screen_driver.h"
 
 #include "tax_parameters/wait_panel.h"
@@ -10,7 +11,7 @@ namespace {
 
 using tax::Tax;
 
-class Selection : public ScreenTest {
+class SelectionScreen : public ScreenTest {
 protected:
     TempDatabaseOptions databaseOptions() const override { return {HostData::Sample, true}; }
 
@@ -39,7 +40,9 @@ protected:
     }
 };
 
-TEST_F(Selection, CheckBoxPostsTheMarkIntoTheCacheOnly) {
+class Selection : public OnEachEngine<SelectionScreen> {};
+
+TEST_P(Selection, CheckBoxPostsTheMarkIntoTheCacheOnly) {
     openScreen();
     toggleMark(Tax::IBS, 1);
     EXPECT_EQ(marks(Tax::IBS), "0100");
@@ -53,7 +56,7 @@ TEST_F(Selection, CheckBoxPostsTheMarkIntoTheCacheOnly) {
     EXPECT_EQ(marks(Tax::IBS), "0000");
 }
 
-TEST_F(Selection, CheckBoxOnARowWithOtherChangesPostsItThroughTheChecks) {
+TEST_P(Selection, CheckBoxOnARowWithOtherChangesPostsItThroughTheChecks) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(1);
     click("Btn_ModificaIBS");
@@ -68,7 +71,7 @@ TEST_F(Selection, CheckBoxOnARowWithOtherChangesPostsItThroughTheChecks) {
     EXPECT_EQ(count("vorna_fis.parametros_ibs", "aliquota_uf = 150"), 0);
 }
 
-TEST_F(Selection, BulkButtonsMarkWithTheirWaitTexts) {
+TEST_P(Selection, BulkButtonsMarkWithTheirWaitTexts) {
     openScreen();
     toggleMark(Tax::IBS, 2);
     EXPECT_EQ(bulk("b_SelecionarTodos_ICMS"), "Aguarde Selecioando registro IBS ...");
@@ -90,7 +93,7 @@ TEST_F(Selection, BulkButtonsMarkWithTheirWaitTexts) {
 
 // The grid reads its rows as it scrolls; the bulk buttons still reach every rule, and a rule the
 // grid had not read is marked like the others.
-TEST_F(Selection, SelecionarTodosMarksRulesTheGridHasNotReadYet) {
+TEST_P(Selection, SelecionarTodosMarksRulesTheGridHasNotReadYet) {
     for (int id = 100; id < 700; ++id)
         storeRule("ibs", id, 6, noText(), noNumber(), day(QDate(2026, 1, 1)), noDate());
     openScreen();
@@ -105,7 +108,7 @@ TEST_F(Selection, SelecionarTodosMarksRulesTheGridHasNotReadYet) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
-TEST_F(Selection, CbsButtonsWorkOnTheCbsGrid) {
+TEST_P(Selection, CbsButtonsWorkOnTheCbsGrid) {
     openScreen();
     clickTab(1);
     EXPECT_EQ(bulk("SpeedButton1"), "Aguarde Selecioando registro CBS ...");
@@ -114,7 +117,7 @@ TEST_F(Selection, CbsButtonsWorkOnTheCbsGrid) {
     EXPECT_EQ(marks(Tax::IBS), "0000");
 }
 
-TEST_F(Selection, SavingAnotherRuleWritesThePendingMarksAndClearsThem) {
+TEST_P(Selection, SavingAnotherRuleWritesThePendingMarksAndClearsThem) {
     openScreen();
     toggleMark(Tax::IBS, 0);          // rule 4
     toggleMark(Tax::IBS, 3);          // rule 1
@@ -131,7 +134,7 @@ TEST_F(Selection, SavingAnotherRuleWritesThePendingMarksAndClearsThem) {
     EXPECT_FALSE(query(Tax::IBS)->updatesPending());
 }
 
-TEST_F(Selection, InvertingTwiceLeavesOnePendingChangePerRow) {
+TEST_P(Selection, InvertingTwiceLeavesOnePendingChangePerRow) {
     openScreen();
     bulk("b_InverterSelecao_ICMS");
     bulk("b_InverterSelecao_ICMS");
@@ -146,7 +149,7 @@ TEST_F(Selection, InvertingTwiceLeavesOnePendingChangePerRow) {
 
 // A new rule is the grid's first row right after New: bulk marking saves it as Save would,
 // then marks every row, the new one included.
-TEST_F(Selection, BulkMarkingSavesTheNewFirstRowThenMarks) {
+TEST_P(Selection, BulkMarkingSavesTheNewFirstRowThenMarks) {
     openScreen();
     click("Btn_NovoIBS");
     pickFromList(Tax::IBS, "DESCRICAO_REGRA_NIVEL", engine::Value(5));
@@ -164,7 +167,7 @@ TEST_F(Selection, BulkMarkingSavesTheNewFirstRowThenMarks) {
 }
 
 // The same row failing its checks: the check's message, the row still being inserted, no mark.
-TEST_F(Selection, BulkMarkingStopsWithTheMessageWhenTheNewFirstRowFailsItsChecks) {
+TEST_P(Selection, BulkMarkingStopsWithTheMessageWhenTheNewFirstRowFailsItsChecks) {
     openScreen();
     click("Btn_NovoIBS");
     auto log = answerMessageBoxes({"OK"});
@@ -176,7 +179,7 @@ TEST_F(Selection, BulkMarkingStopsWithTheMessageWhenTheNewFirstRowFailsItsChecks
     EXPECT_EQ(count("vorna_fis.parametros_ibs"), 4);
 }
 
-TEST_F(Selection, EmptyGridOnlyFlashesTheWaitText) {
+TEST_P(Selection, EmptyGridOnlyFlashesTheWaitText) {
     host().execute("delete vorna_fis.parametros_ibs");
     openScreen();
     EXPECT_EQ(bulk("b_SelecionarTodos_ICMS"), "Aguarde Selecioando registro IBS ...");
@@ -184,7 +187,7 @@ TEST_F(Selection, EmptyGridOnlyFlashesTheWaitText) {
     EXPECT_EQ(query(Tax::IBS)->recordCount(), 0);
 }
 
-TEST_F(Selection, MarksAreDroppedWhenTheTabIsEnteredAgain) {
+TEST_P(Selection, MarksAreDroppedWhenTheTabIsEnteredAgain) {
     openScreen();
     toggleMark(Tax::IBS, 1);
     clickTab(1);
@@ -192,6 +195,8 @@ TEST_F(Selection, MarksAreDroppedWhenTheTabIsEnteredAgain) {
     EXPECT_EQ(marks(Tax::IBS), "0000");
     EXPECT_FALSE(query(Tax::IBS)->updatesPending());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, Selection, eachEngine(), engineName);
 
 } // namespace
 } // namespace vorna::testing

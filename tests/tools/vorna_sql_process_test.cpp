@@ -136,7 +136,8 @@ TEST(VornaSqlProcess, MissingDatabaseAndBadOptionsFail) {
     TempDatabase database;
     const Result badBind = runSql(database.path(), {"--bind", "n:int=abc", "select 1 from dual"});
     EXPECT_EQ(badBind.exitCode, 1);
-    EXPECT_NE(badBind.err.find("not a whole number"), std::string::npos) << badBind.err;
+    EXPECT_NE(badBind.err.find("não é um número inteiro"), std::string::npos) << badBind.err;
+    EXPECT_NE(badBind.err.find("Uso: vorna-sql"), std::string::npos) << badBind.err;
 }
 
 TEST(VornaSqlProcess, StatementFromStandardInputOrAFileOfAnyLength) {
@@ -168,10 +169,10 @@ TEST(VornaSqlProcess, StatementFromStandardInputOrAFileOfAnyLength) {
         const char* message;
     };
     const Case wrong[] = {
-        {{"-"}, "  \n", "no statement"},
+        {{"-"}, "  \n", "nenhum comando"},
         {{"--file", folder.filePath("nao-existe.sql")}, "", "nao-existe.sql"},
-        {{"--file", file.fileName(), "select 1 from dual"}, "", "exactly one"},
-        {{"-", "--file", file.fileName()}, "", "exactly one"},
+        {{"--file", file.fileName(), "select 1 from dual"}, "", "exatamente um"},
+        {{"-", "--file", file.fileName()}, "", "exatamente um"},
     };
     for (const Case& c : wrong) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -121,8 +121,10 @@ PgConnection::PgConnection(PGconn* conn, bool owned) : conn_(conn), owned_(owned
 }
 
 PgConnection::~PgConnection() {
-    if (owned_)
-        PQfinish(conn_);
+    if (!owned_)
+        return;
+    forgetPreparedStatements(conn_);
+    PQfinish(conn_);
 }
 
 void PgConnection::exec(const std::string& sql) {

@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -49,15 +50,41 @@ Oid typeOf(const Value& v, bool allText, bool untyped) {
 
 // A whole number as Integer, anything else numeric as Float.
 Value numberOf(const char* text) {
-    const bool whole = std::strpbrk(text, ".eE") == nullptr;
-    if (whole) {
-        errno = 0;
-        char* end = nullptr;
-        const long long v = std::strtoll(text, &end, 10);
-        if (errno == 0 && end && *end == '\0')
-            return Value(static_cast<std::int64_t>(v));
+    const char* end = text + std::strlen(text);
+    if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
+        std::int64_t whole = 0;
+        if (auto [at, error] = std::from_chars(text, end, whole); error == std::errc() && at == end)
+            return Value(whole);
     }
-    return Value(std::strtod(text, nullptr));
+    double number = 0;
+    std::from_chars(text, end, number);
+    return Value(number);
+}
+
+ColumnKind kindOf(Oid type, int mod) {
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kBool:
+        return ColumnKind::Integer;
+    case kFloat4:
+    case kFloat8:
+        return ColumnKind::Float;
+    case kNumeric:
+        return mod >= 4 && ((mod - 4) & 0xffff) == 0 ? ColumnKind::Integer : ColumnKind::Float;
+    case kText:
+    case kVarchar:
+    case kBpchar:
+        return ColumnKind::Text;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        return ColumnKind::DateTime;
+    default:
+        return ColumnKind::Unknown;
+    }
 }
 
 } // namespace
@@ -80,6 +107,8 @@ void PgStatement::clearResult() {
         PQclear(result_);
     result_ = nullptr;
     row_ = -1;
+    types_.clear();
+    kinds_.clear();
 }
 
 void PgStatement::bind(std::string_view name, const Value& value) {
@@ -121,30 +150,34 @@ bool stateIs(const PGresult* r, const char* code) {
 std::mutex streamsMutex;
 std::unordered_map<PGconn*, PgStatement*> streams;
 
-// `values` in the order of the translation's $1, $2, ... `stream`: the rows come one result
-// each (the first is returned), so that a listing never sits whole in memory.
-PGresult* sendParams(PGconn* conn, const Translation& tr, const std::vector<Value>& values,
-                     bool allText, bool stream = false) {
-    const int n = static_cast<int>(values.size());
-    std::vector<Oid> types(values.size());
-    std::vector<std::string> texts(values.size());
-    std::vector<const char*> params(values.size(), nullptr);
-    for (size_t i = 0; i < values.size(); ++i) {
-        const Value& v = values[i];
-        types[i] = typeOf(v, allText, i < tr.untypedBinds.size() && tr.untypedBinds[i]);
-        if (v.isNull())
-            continue;
-        texts[i] = v.type() == ValueType::Float ? formatNumber(v.toDouble()) : v.toText();
-        if (!texts[i].empty()) // Oracle: the empty text is NULL
-            params[i] = texts[i].c_str();
+// The parameters of one execution: `values` in the order of the translation's $1, $2, ...
+struct Parameters {
+    Parameters(const Translation& tr, const std::vector<Value>& values, bool allText)
+        : types(values.size()), texts(values.size()), params(values.size(), nullptr) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const Value& v = values[i];
+            types[i] = typeOf(v, allText, i < tr.untypedBinds.size() && tr.untypedBinds[i]);
+            if (v.isNull())
+                continue;
+            texts[i] = v.type() == ValueType::Float ? formatNumber(v.toDouble()) : v.toText();
+            if (!texts[i].empty()) // Oracle: the empty text is NULL
+                params[i] = texts[i].c_str();
+        }
     }
-    if (!stream)
-        return PQexecParams(conn, tr.sql.c_str(), n, types.data(), params.data(), nullptr, nullptr,
-                            0);
-    if (!PQsendQueryParams(conn, tr.sql.c_str(), n, types.data(), params.data(), nullptr, nullptr,
-                           0))
-        return nullptr; // the connection's message tells why
-    PQsetSingleRowMode(conn);
+    int count() const { return static_cast<int>(params.size()); }
+
+    std::vector<Oid> types;
+    std::vector<std::string> texts;
+    std::vector<const char*> params;
+};
+
+// `stream`: the rows come one result each (the first is returned), so that a listing never sits
+// whole in memory. A null result: the connection's message tells why.
+PGresult* firstResult(PGconn* conn, int sent, bool stream) {
+    if (!sent)
+        return nullptr;
+    if (stream)
+        PQsetSingleRowMode(conn);
     PGresult* first = PQgetResult(conn);
     if (PQresultStatus(first) != PGRES_SINGLE_TUPLE)
         while (PGresult* rest = PQgetResult(conn))
@@ -152,19 +185,223 @@ PGresult* sendParams(PGconn* conn, const Translation& tr, const std::vector<Valu
     return first;
 }
 
-// Sends a statement; a bind whose type nothing around it tells (SELECT :X FROM DUAL) is text.
-// `undo` returns the transaction to where it was before the first attempt.
-PGresult* sendTyped(PGconn* conn, const Translation& tr, const std::vector<Value>& values,
-                    const std::function<void()>& undo, bool stream = false) {
-    PGresult* res = sendParams(conn, tr, values, false, stream);
-    // 42P18: nothing tells the type; 42P08: the server found no one type for all its uses.
-    if (failed(res) && (stateIs(res, "42P18") || stateIs(res, "42P08"))) {
-        PQclear(res);
-        undo();
-        res = sendParams(conn, tr, values, true, stream);
-    }
-    return res;
+PGresult* sendUnprepared(PGconn* conn, const Translation& tr, const Parameters& p, bool stream) {
+    if (!stream)
+        return PQexecParams(conn, tr.sql.c_str(), p.count(), p.types.data(), p.params.data(),
+                            nullptr, nullptr, 0);
+    return firstResult(conn,
+                       PQsendQueryParams(conn, tr.sql.c_str(), p.count(), p.types.data(),
+                                         p.params.data(), nullptr, nullptr, 0),
+                       true);
 }
+
+PGresult* sendPrepared(PGconn* conn, const std::string& name, const Parameters& p, bool stream) {
+    if (!stream)
+        return PQexecPrepared(conn, name.c_str(), p.count(), p.params.data(), nullptr, nullptr, 0);
+    return firstResult(
+        conn,
+        PQsendQueryPrepared(conn, name.c_str(), p.count(), p.params.data(), nullptr, nullptr, 0),
+        true);
+}
+
+// 42P18: nothing tells a bind's type; 42P08: the server found no one type for all its uses.
+bool untypedBind(const PGresult* r) {
+    return failed(r) && (stateIs(r, "42P18") || stateIs(r, "42P08"));
+}
+
+// Statements prepared on the server, per session (a PGconn may be wrapped by several
+// connections): the translated text and its parameter types name one prepared statement, which
+// later executions reuse, so that the server parses and plans it once.
+constexpr size_t kPreparedLimit = 256;
+std::mutex preparedMutex;
+std::unordered_map<PGconn*, std::unordered_map<std::string, std::string>> preparedByConn;
+unsigned long long preparedCount = 0;
+
+std::string preparedKey(const std::vector<Oid>& types, const std::string& sql) {
+    std::string key(reinterpret_cast<const char*>(types.data()), types.size() * sizeof(Oid));
+    key += '\n';
+    key += sql;
+    return key;
+}
+
+std::string preparedName(PGconn* conn, const std::string& key) {
+    std::lock_guard lock(preparedMutex);
+    auto at = preparedByConn.find(conn);
+    if (at == preparedByConn.end())
+        return {};
+    auto it = at->second.find(key);
+    return it == at->second.end() ? std::string() : it->second;
+}
+
+// A new name for a statement about to be prepared; at the limit, the session's prepared
+// statements are dropped first.
+std::string newPreparedName(PGconn* conn) {
+    bool full = false;
+    std::string name;
+    {
+        std::lock_guard lock(preparedMutex);
+        auto& names = preparedByConn[conn];
+        full = names.size() >= kPreparedLimit;
+        if (full)
+            names.clear();
+        name = "vorna_" + std::to_string(++preparedCount);
+    }
+    if (full)
+        PQclear(PQexec(conn, "DEALLOCATE ALL"));
+    return name;
+}
+
+void rememberPrepared(PGconn* conn, const std::string& key, const std::string& name) {
+    std::lock_guard lock(preparedMutex);
+    preparedByConn[conn][key] = name;
+}
+
+void forgetPrepared(PGconn* conn, const std::string& key) {
+    std::lock_guard lock(preparedMutex);
+    if (auto at = preparedByConn.find(conn); at != preparedByConn.end())
+        at->second.erase(key);
+}
+
+// Worth preparing: what runs again and again with other binds.
+bool preparable(const std::string& sql) {
+    for (const char* start : {"SELECT", "WITH", "INSERT", "UPDATE", "DELETE", "("})
+        if (sql.starts_with(start))
+            return true;
+    return false;
+}
+
+// Sends a statement; a bind whose type nothing around it tells (SELECT :X FROM DUAL) is text.
+// `undo` returns the transaction to where it was before the first attempt. `prepare`: through a
+// statement prepared once on the server (one round trip, as a prepared statement that already
+// exists costs no more than an unprepared one).
+PGresult* sendTyped(PGconn* conn, const Translation& tr, const std::vector<Value>& values,
+                    const std::function<void()>& undo, bool stream = false, bool prepare = false) {
+    const Parameters typed(tr, values, false);
+    if (!prepare || !preparable(tr.sql)) {
+        PGresult* res = sendUnprepared(conn, tr, typed, stream);
+        if (untypedBind(res)) {
+            PQclear(res);
+            undo();
+            res = sendUnprepared(conn, tr, Parameters(tr, values, true), stream);
+        }
+        return res;
+    }
+    const std::string key = preparedKey(typed.types, tr.sql);
+    for (int attempt = 0;; ++attempt) {
+        std::string name = preparedName(conn, key);
+        if (name.empty()) {
+            name = newPreparedName(conn);
+            PGresult* prepared =
+                PQprepare(conn, name.c_str(), tr.sql.c_str(), typed.count(), typed.types.data());
+            if (untypedBind(prepared)) {
+                // The values go as text all the same; only the types the server is told differ.
+                PQclear(prepared);
+                undo();
+                const Parameters text(tr, values, true);
+                prepared =
+                    PQprepare(conn, name.c_str(), tr.sql.c_str(), text.count(), text.types.data());
+            }
+            if (failed(prepared))
+                return prepared;
+            PQclear(prepared);
+            rememberPrepared(conn, key, name);
+        }
+        PGresult* res = sendPrepared(conn, name, typed, stream);
+        // 26000: the session no longer has it (another program deallocated it, or the handle is
+        // a new session at the same address); 0A000: a table it reads changed its columns.
+        if (attempt == 0 && failed(res) && (stateIs(res, "26000") || stateIs(res, "0A000"))) {
+            PQclear(res);
+            undo();
+            forgetPrepared(conn, key);
+            continue;
+        }
+        return res;
+    }
+}
+
+// Inside a transaction: a savepoint, the statement and the savepoint's release sent at once and
+// answered in one round trip (libpq's pipeline mode). Returns the statement's result; on a
+// failure the failure's result (null when the connection tells why), the transaction then
+// spoiled until it returns to the savepoint, which stands. `sent` false: nothing was sent.
+PGresult* sendInSavepoint(PGconn* conn, const Translation& tr, const std::vector<Value>& values,
+                          bool& sentAll) {
+    sentAll = false;
+    const Parameters typed(tr, values, false);
+    const bool prepare = preparable(tr.sql);
+    const std::string key = prepare ? preparedKey(typed.types, tr.sql) : std::string();
+    std::string name = prepare ? preparedName(conn, key) : std::string();
+    const bool newName = prepare && name.empty();
+    if (newName)
+        name = newPreparedName(conn);
+    if (!PQenterPipelineMode(conn))
+        return nullptr;
+    sentAll = true;
+    // The queries in the order sent; `statement` is the one whose result is returned.
+    int sent = 0, statement = 0;
+    bool queued = PQsendQueryParams(conn, "SAVEPOINT vorna_statement", 0, nullptr, nullptr, nullptr,
+                                    nullptr, 0);
+    ++sent;
+    if (queued && newName) {
+        queued =
+            PQsendPrepare(conn, name.c_str(), tr.sql.c_str(), typed.count(), typed.types.data());
+        ++sent;
+    }
+    if (queued) {
+        statement = sent++;
+        queued = prepare
+                     ? PQsendQueryPrepared(conn, name.c_str(), typed.count(), typed.params.data(),
+                                           nullptr, nullptr, 0)
+                     : PQsendQueryParams(conn, tr.sql.c_str(), typed.count(), typed.types.data(),
+                                         typed.params.data(), nullptr, nullptr, 0);
+    }
+    if (queued) {
+        queued = PQsendQueryParams(conn, "RELEASE SAVEPOINT vorna_statement", 0, nullptr, nullptr,
+                                   nullptr, nullptr, 0);
+        ++sent;
+    }
+    if (!PQpipelineSync(conn))
+        queued = false;
+    PGresult* result = nullptr;
+    PGresult* failure = nullptr;
+    // Each query's results end with a null; the sync's own result ends them all.
+    for (int query = 0; query <= sent && PQstatus(conn) == CONNECTION_OK;) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            ++query;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (status == PGRES_FATAL_ERROR && !failure)
+            failure = r;
+        else if (query == statement && !result && !failed(r))
+            result = r;
+        else
+            PQclear(r);
+    }
+    PQexitPipelineMode(conn);
+    if (failure || !queued || !result) {
+        if (result)
+            PQclear(result);
+        return failure ? failure : PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
+    }
+    if (newName)
+        rememberPrepared(conn, key, name);
+    return result;
+}
+
+} // namespace
+
+// A session ends: its prepared statements with it.
+void forgetPreparedStatements(PGconn* conn) {
+    std::lock_guard lock(preparedMutex);
+    preparedByConn.erase(conn);
+}
+
+namespace {
 
 [[noreturn]] void throwAndClear(PGconn* conn, PGresult* res) {
     try {
@@ -252,13 +489,34 @@ void PgStatement::execute() const {
     // Outside a transaction a query's rows are read one at a time; inside one a failure half-way
     // would have to return to the savepoint after rows were handed out, so it is read whole.
     const bool stream = query_ && PQtransactionStatus(conn_) == PQTRANS_IDLE;
-    if (savepoint)
-        connection_.exec("SAVEPOINT vorna_statement");
+    bool savepointSet = false;
+    if (savepoint) {
+        PGresult* res = sendInSavepoint(conn_, *tr_, values_, savepointSet);
+        if (savepointSet && !failed(res)) {
+            takeResult(res);
+            return;
+        }
+        // Back to the savepoint, which stands; what a second attempt may mend goes the long way
+        // below, step by step.
+        if (savepointSet) {
+            connection_.exec("ROLLBACK TO SAVEPOINT vorna_statement");
+            const bool mendable = untypedBind(res) || stateIs(res, "26000") ||
+                                  stateIs(res, "0A000") || stateIs(res, "42703") ||
+                                  stateIs(res, "42P01");
+            if (!mendable) {
+                PQclear(PQexec(conn_, "RELEASE SAVEPOINT vorna_statement"));
+                throwAndClear(conn_, res);
+            }
+        } else {
+            connection_.exec("SAVEPOINT vorna_statement");
+        }
+        PQclear(res);
+    }
     auto undo = [&] {
         if (savepoint)
             connection_.exec("ROLLBACK TO SAVEPOINT vorna_statement");
     };
-    PGresult* res = sendTyped(conn_, *tr_, values_, undo, stream);
+    PGresult* res = sendTyped(conn_, *tr_, values_, undo, stream, true);
     // A name read as a column may be a routine another session created since this one read
     // the routines: read them again, and if they changed, translate and run once more.
     if (failed(res) && (stateIs(res, "42703") || stateIs(res, "42P01"))) {
@@ -266,7 +524,7 @@ void PgStatement::execute() const {
         if (connection_.reloadRoutines()) {
             PQclear(res);
             tr_ = connection_.translation(oracleText_);
-            res = sendTyped(conn_, *tr_, values_, undo, stream);
+            res = sendTyped(conn_, *tr_, values_, undo, stream, true);
         }
     }
     if (failed(res)) {
@@ -284,6 +542,10 @@ void PgStatement::execute() const {
     }
     if (savepoint)
         connection_.exec("RELEASE SAVEPOINT vorna_statement");
+    takeResult(res);
+}
+
+void PgStatement::takeResult(PGresult* res) const {
     result_ = res;
     row_ = -1;
     if (PQresultStatus(res) == PGRES_SINGLE_TUPLE) {
@@ -425,35 +687,23 @@ std::string PgStatement::columnName(int index) const {
     return name;
 }
 
+void PgStatement::describeColumns() const {
+    const int count = PQnfields(result_);
+    types_.resize(static_cast<size_t>(count));
+    kinds_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        types_[static_cast<size_t>(i)] = PQftype(result_, i);
+        kinds_[static_cast<size_t>(i)] = kindOf(PQftype(result_, i), PQfmod(result_, i));
+    }
+}
+
 ColumnKind PgStatement::columnKind(int index) const {
     ensureResult();
-    if (!result_)
+    if (!result_ || index < 0 || index >= PQnfields(result_))
         return ColumnKind::Unknown;
-    switch (PQftype(result_, index)) {
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid:
-    case kBool:
-        return ColumnKind::Integer;
-    case kFloat4:
-    case kFloat8:
-        return ColumnKind::Float;
-    case kNumeric: {
-        const int mod = PQfmod(result_, index);
-        return mod >= 4 && ((mod - 4) & 0xffff) == 0 ? ColumnKind::Integer : ColumnKind::Float;
-    }
-    case kText:
-    case kVarchar:
-    case kBpchar:
-        return ColumnKind::Text;
-    case kDate:
-    case kTimestamp:
-    case kTimestampTz:
-        return ColumnKind::DateTime;
-    default:
-        return ColumnKind::Unknown;
-    }
+    if (kinds_.empty())
+        describeColumns();
+    return kinds_[static_cast<size_t>(index)];
 }
 
 bool PgStatement::columnIsNull(int index) const {
@@ -477,7 +727,7 @@ Value PgStatement::column(int index) const {
         }
     }
     const char* text = PQgetvalue(result_, row_, index);
-    switch (PQftype(result_, index)) {
+    switch (types_[static_cast<size_t>(index)]) {
     case kBool:
         return Value(std::int64_t{text[0] == 't' ? 1 : 0});
     case kInt2:

@@ -43,6 +43,7 @@ private:
     // Runs the statement; a query runs as soon as its columns are asked for, as the dataset
     // layer reads them before the first row (the server tells them only with a result).
     void execute() const;
+    void takeResult(PGresult* res) const;
     void ensureResult() const;
     void runBlock();
     bool nextStreamed();
@@ -63,6 +64,10 @@ private:
     mutable bool streaming_ = false;         // rows come one result each
     mutable bool live_ = false;              // ... from the connection, not yet buffered
     mutable std::deque<PGresult*> buffered_; // rows read ahead for another statement
+    // Per column of the result, its server type and kind; the same for every row of a stream.
+    mutable std::vector<unsigned int> types_;
+    mutable std::vector<ColumnKind> kinds_;
+    void describeColumns() const;
 };
 
 // A query outside a transaction is read a row at a time (libpq's single-row mode), which keeps
@@ -71,5 +76,7 @@ private:
 void settleStream(PGconn* conn);
 // Whether a query is being read a row at a time on the connection.
 bool isStreaming(PGconn* conn);
+// The session is closed: the statements prepared on it are gone.
+void forgetPreparedStatements(PGconn* conn);
 
 } // namespace vorna::engine
