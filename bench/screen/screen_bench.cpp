@@ -521,30 +521,37 @@ QString csvPath(const char* name) {
     return folder.filePath(name);
 }
 
-// The listing read again, then every row as the grid shows it written to the file.
+// The listing read again, then every row as the grid shows it written to the file, as the
+// context menu's export does it: the rows counted for the progress, then written.
 void ExportCsv_Engine(benchmark::State& state) {
     TF_ParametrosIBS_CBS_IS& form = screen();
+    int written = 0;
     for (auto _ : state) {
         form.PgC_ParametrosChange();
-        tax::writeCsv(csvPath("engine.csv"), tax::gridTable(*form.ibsPage));
+        const int total = tax::listedRowCount(*form.ibsPage);
+        tax::writeGridCsv(
+            *form.ibsPage, csvPath("engine.csv"), [](int, int) { return true; }, total, &written);
     }
-    state.counters["rows"] = form.Qr_IBS->recordCount();
+    state.counters["rows"] = written;
+    state.counters["rows_in_grid"] = form.Qr_IBS->fetchedCount();
     state.counters["bytes"] = static_cast<double>(QFile(csvPath("engine.csv")).size());
 }
 
-// The export alone, over the listing as the grid holds it: tells the export's own cost from
-// the re-read's.
+// The export alone, over the listing with every row read into the grid: tells the export's own
+// cost from the reading's.
 void ExportCsvOfTheListedRows(benchmark::State& state) {
     TF_ParametrosIBS_CBS_IS& form = screen();
+    form.Qr_IBS->fetchAll();
+    int written = 0;
     for (auto _ : state)
-        tax::writeCsv(csvPath("listed.csv"), tax::gridTable(*form.ibsPage));
-    state.counters["rows"] = form.Qr_IBS->recordCount();
+        tax::writeGridCsv(*form.ibsPage, csvPath("listed.csv"), {}, 0, &written);
+    state.counters["rows"] = written;
 }
 
-// The raw listing and the writing of as many bytes as the engine's file holds.
+// The raw listing of the same statement and the writing of the bytes the engine's file holds.
 void ExportCsv_Raw(benchmark::State& state) {
     if (!QFile::exists(csvPath("engine.csv")))
-        tax::writeCsv(csvPath("engine.csv"), tax::gridTable(*screen().ibsPage));
+        tax::writeGridCsv(*screen().ibsPage, csvPath("engine.csv"));
     QFile written(csvPath("engine.csv"));
     written.open(QIODevice::ReadOnly);
     const QByteArray bytes = written.readAll();

@@ -1,7 +1,6 @@
 #include "tax_parameters/rule_csv_export.h"
 
-#include <QByteArray>
-#include <QSaveFile>
+#include <QByteArrayView>
 #include <QStringView>
 
 #include <stdexcept>
@@ -9,17 +8,7 @@
 namespace vorna::tax {
 namespace {
 
-constexpr int kProgressEvery = 500;
 constexpr qsizetype kFlushAt = 1 << 20;
-
-[[noreturn]] void fail(const QString& path, const QString& reason) {
-    throw std::runtime_error(
-        QString("Não foi possível gravar o arquivo %1: %2").arg(path, reason).toStdString());
-}
-
-} // namespace
-
-namespace {
 
 bool needsQuotes(QStringView text) {
     if (text.isEmpty())
@@ -58,6 +47,11 @@ void appendRecord(QString& out, const QStringList& fields) {
     out += QLatin1String("\r\n");
 }
 
+// The blanks QChar::isSpace knows among the ASCII characters.
+bool isAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 } // namespace
 
 QString csvField(const QString& text) {
@@ -72,39 +66,104 @@ QString csvRecord(const QStringList& fields) {
     return line;
 }
 
+QByteArray csvFieldBytes(const QString& text) {
+    return needsQuotes(text) ? csvField(text).toUtf8() : text.toUtf8();
+}
+
+CsvFile::CsvFile(const QString& path) : path_(path), file_(path) {
+    if (!file_.open(QIODevice::WriteOnly))
+        fail();
+    pending_.reserve(kFlushAt + 4096);
+    pending_ += "\xEF\xBB\xBF";
+}
+
+void CsvFile::addField(const QString& text) {
+    separate();
+    pending_ += csvFieldBytes(text);
+}
+
+// Texts in plain ASCII or valid UTF-8 with ASCII ends are written as they are, quoted when they
+// hold a separator, a quote or a line break (bytes that never occur inside a multi-byte
+// character). Any other text goes through QString, which decides its blanks and mends bad bytes.
+void CsvFile::addUtf8Field(std::string_view text) {
+    if (text.empty()) {
+        separate();
+        return;
+    }
+    const auto front = static_cast<unsigned char>(text.front());
+    const auto back = static_cast<unsigned char>(text.back());
+    if (front >= 0x80 || back >= 0x80 || !QByteArrayView(text).isValidUtf8()) {
+        addField(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return;
+    }
+    separate();
+    bool quoted = isAsciiSpace(text.front()) || isAsciiSpace(text.back());
+    if (!quoted)
+        quoted = text.find_first_of(";\"\r\n") != std::string_view::npos;
+    if (!quoted) {
+        pending_.append(text.data(), static_cast<qsizetype>(text.size()));
+        return;
+    }
+    pending_ += '"';
+    for (char c : text) {
+        if (c == '"')
+            pending_ += '"';
+        pending_ += c;
+    }
+    pending_ += '"';
+}
+
+void CsvFile::endRecord() {
+    pending_ += "\r\n";
+    fieldsInRecord_ = 0;
+    if (pending_.size() >= kFlushAt)
+        flush();
+}
+
+void CsvFile::flush() {
+    if (file_.write(pending_) != pending_.size())
+        fail();
+    pending_.resize(0); // keeps its room
+}
+
+void CsvFile::cancel() {
+    file_.cancelWriting();
+    pending_.clear();
+}
+
+void CsvFile::commit() {
+    flush();
+    if (!file_.commit())
+        fail();
+}
+
+void CsvFile::fail() {
+    throw std::runtime_error(QString("Não foi possível gravar o arquivo %1: %2")
+                                 .arg(path_, file_.errorString())
+                                 .toStdString());
+}
+
 ExportOutcome writeCsv(const QString& path, const CsvSource& source,
                        const ExportProgress& progress) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(path, file.errorString());
-    // Records gather as text and go to UTF-8 a large block at a time.
-    QString pending;
-    pending.reserve(kFlushAt);
-    appendRecord(pending, source.header);
-    QByteArray bytes("\xEF\xBB\xBF");
-    auto flush = [&] {
-        bytes += pending.toUtf8();
-        pending.resize(0); // keeps its room
-        if (file.write(bytes) != bytes.size())
-            fail(path, file.errorString());
-        bytes.clear();
+    CsvFile file(path);
+    auto writeRecord = [&file](const QStringList& fields) {
+        for (const QString& field : fields)
+            file.addField(field);
+        file.endRecord();
     };
+    writeRecord(source.header);
     for (int row = 0; row < source.rowCount; ++row) {
-        if (progress && row % kProgressEvery == 0 && !progress(row, source.rowCount)) {
-            file.cancelWriting();
+        if (progress && row % kCsvProgressEvery == 0 && !progress(row, source.rowCount)) {
+            file.cancel();
             return ExportOutcome::Cancelled;
         }
-        appendRecord(pending, source.row(row));
-        if (pending.size() >= kFlushAt)
-            flush();
+        writeRecord(source.row(row));
     }
-    flush();
     if (progress && !progress(source.rowCount, source.rowCount)) {
-        file.cancelWriting();
+        file.cancel();
         return ExportOutcome::Cancelled;
     }
-    if (!file.commit())
-        fail(path, file.errorString());
+    file.commit();
     return ExportOutcome::Written;
 }
 

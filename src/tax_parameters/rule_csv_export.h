@@ -5,16 +5,57 @@
 // leaves nothing under that name (and an older file of that name untouched).
 #pragma once
 
+#include <QByteArray>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <string_view>
 
 namespace vorna::tax {
 
 // One field: quoted when it holds ';', '"', a line break or leading/trailing blanks.
 QString csvField(const QString& text);
 QString csvRecord(const QStringList& fields);
+// The same field as the file holds it: quoted as needed, in UTF-8.
+QByteArray csvFieldBytes(const QString& text);
+
+// A CSV file being written: the byte-order mark, then records gathered in memory and written
+// a large block at a time. Until commit() the file has a temporary name; a file dropped
+// without commit() (cancelled, or left by an error) leaves nothing behind.
+class CsvFile {
+public:
+    explicit CsvFile(const QString& path); // raises when the file cannot be created
+    CsvFile(const CsvFile&) = delete;
+    CsvFile& operator=(const CsvFile&) = delete;
+
+    void addField(const QString& text);
+    // A field already in its CSV form (csvFieldBytes).
+    void addEncodedField(const QByteArray& bytes) {
+        separate();
+        pending_ += bytes;
+    }
+    // Text in UTF-8, quoted here when it needs it.
+    void addUtf8Field(std::string_view text);
+    void endRecord();
+
+    void cancel();
+    void commit(); // raises when the file cannot be completed
+
+private:
+    void separate() {
+        if (fieldsInRecord_++)
+            pending_ += ';';
+    }
+    void flush();
+    [[noreturn]] void fail();
+
+    QString path_;
+    QSaveFile file_;
+    QByteArray pending_;
+    int fieldsInRecord_ = 0;
+};
 
 struct CsvSource {
     QStringList header;
@@ -24,6 +65,8 @@ struct CsvSource {
 
 // Called every few rows with the rows written so far; returning false cancels.
 using ExportProgress = std::function<bool(int written, int total)>;
+// Rows between two calls of the progress.
+inline constexpr int kCsvProgressEvery = 500;
 
 enum class ExportOutcome { Written, Cancelled };
 

@@ -4,6 +4,7 @@
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/banded_grid_column.h"
 #include "platform/ui/module_application.h"
+#include "platform/ui/query_table_model.h"
 #include "platform/ui/wait_cursor.h"
 #include "session/database_alias.h"
 #include "session/helper_routines.h"
@@ -18,8 +19,11 @@
 #include <QProgressDialog>
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -103,15 +107,17 @@ public:
         dialog_->show();
         QApplication::processEvents();
     }
-    bool goOn(int done) {
+    bool goOn(int done, int total) {
         if (!dialog_)
             return true;
+        if (total > dialog_->maximum())
+            dialog_->setMaximum(total);
         dialog_->setValue(done);
         QApplication::processEvents();
         return !dialog_->wasCanceled();
     }
     ExportProgress callback() {
-        return [this](int done, int) { return goOn(done); };
+        return [this](int done, int total) { return goOn(done, total); };
     }
 
 private:
@@ -120,14 +126,21 @@ private:
 
 } // namespace
 
-CsvSource gridTable(RulePage& page) {
-    ui::BandedGrid* grid = page.grid();
-    grid->commitOpenEditor();
+namespace {
+
+// The columns an export writes: every visible column with a caption, in display order.
+QList<ui::GridColumn*> exportedColumns(ui::BandedGrid* grid) {
     QList<ui::GridColumn*> columns;
     for (ui::GridColumn* column : grid->columns())
         if (column->isVisible() && !column->caption().isEmpty())
             columns << column;
-    CsvSource source;
+    return columns;
+}
+
+// Their captions; a caption used twice (the audit bands' "Usuário" and "Data") is followed by
+// its band's.
+QStringList exportedCaptions(ui::BandedGrid* grid, const QList<ui::GridColumn*>& columns) {
+    QStringList captions;
     for (ui::GridColumn* column : columns) {
         const bool repeated =
             std::count_if(columns.begin(), columns.end(), [&](ui::GridColumn* other) {
@@ -137,8 +150,19 @@ CsvSource gridTable(RulePage& page) {
         const int band = column->definition().band;
         if (repeated && band >= 0)
             caption += " (" + grid->band(band).caption + ")";
-        source.header << caption;
+        captions << caption;
     }
+    return captions;
+}
+
+} // namespace
+
+CsvSource gridTable(RulePage& page) {
+    ui::BandedGrid* grid = page.grid();
+    grid->commitOpenEditor();
+    const QList<ui::GridColumn*> columns = exportedColumns(grid);
+    CsvSource source;
+    source.header = exportedCaptions(grid, columns);
     source.rowCount = grid->rowCount();
     // Texts are read as they are, every other value's text is remembered per column.
     std::vector<bool> remembered;
@@ -163,23 +187,193 @@ CsvSource gridTable(RulePage& page) {
     return source;
 }
 
+namespace {
+
+// One exported column: the CSV field of each value of its field, as the grid shows the value.
+// A cell's text depends only on its value while an export runs (the display formats and
+// look-up lists stay put), and numbers, dates, codes and look-up keys repeat from row to row,
+// so each distinct value is formatted and encoded once. A text the grid shows as it is goes to
+// the file straight from its bytes.
+class CsvColumn {
+public:
+    CsvColumn(ui::BandedGrid* grid, ui::GridColumn* column) : grid_(grid), column_(column) {
+        const ui::QueryTableModel::Column& shown = grid->tableModel()->column(column->index());
+        textAsItIs_ = !shown.format && !shown.lookup && !shown.upperCase;
+    }
+
+    void write(CsvFile& file, const engine::Value& value) {
+        std::unordered_map<std::int64_t, QByteArray>* fields = nullptr;
+        std::int64_t key = 0;
+        switch (value.isNull() ? engine::ValueType::Null : value.type()) {
+        case engine::ValueType::Null:
+            if (!null_)
+                null_ = encoded(value);
+            file.addEncodedField(*null_);
+            return;
+        case engine::ValueType::Integer:
+            fields = &integers_;
+            key = value.toInt();
+            break;
+        case engine::ValueType::Float:
+            fields = &floats_;
+            key = std::bit_cast<std::int64_t>(value.toDouble());
+            break;
+        case engine::ValueType::DateTime:
+            fields = &dates_;
+            key = value.toDateTime().secondsSinceEpoch();
+            break;
+        case engine::ValueType::Text:
+            writeText(file, value);
+            return;
+        }
+        auto [at, fresh] = fields->try_emplace(key);
+        if (fresh)
+            at->second = encoded(value);
+        file.addEncodedField(at->second);
+    }
+
+private:
+    QByteArray encoded(const engine::Value& value) const {
+        return csvFieldBytes(grid_->displayTextOf(column_, value));
+    }
+
+    void writeText(CsvFile& file, const engine::Value& value) {
+        const std::string text = value.toText();
+        if (textAsItIs_) {
+            file.addUtf8Field(text);
+            return;
+        }
+        // Look-up keys and codes: few distinct ones, remembered up to a bound.
+        if (auto at = texts_.find(text); at != texts_.end()) {
+            file.addEncodedField(at->second);
+            return;
+        }
+        QByteArray field = encoded(value);
+        file.addEncodedField(field);
+        if (texts_.size() < kRememberedTexts)
+            texts_.emplace(std::string(text), std::move(field));
+    }
+
+    static constexpr std::size_t kRememberedTexts = 4096;
+    ui::BandedGrid* grid_;
+    ui::GridColumn* column_;
+    bool textAsItIs_ = false;
+    std::unordered_map<std::int64_t, QByteArray> integers_, floats_, dates_;
+    // Found by a view of the text, without a string of its own.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, QByteArray, TextHash, std::equal_to<>> texts_;
+    std::optional<QByteArray> null_;
+};
+
+} // namespace
+
+int listedRowCount(RulePage& page) {
+    dataset::Query* query = page.query();
+    if (!query->isActive())
+        return 0;
+    if (!query->canFetchMore())
+        return page.grid()->rowCount();
+    // The listing has one row for each rule of the table (its joins only add descriptions), and
+    // the table's rows are counted on an index, where counting the listing's would cost about as
+    // much as reading it.
+    dataset::Query count;
+    count.setDatabaseName(query->databaseName());
+    count.setSql(QString("select count(*) regras from %1").arg(page.tax().table));
+    count.open();
+    const int rows = static_cast<int>(count.fieldByName("REGRAS").asInteger());
+    count.close();
+    return rows;
+}
+
+ExportOutcome writeGridCsv(RulePage& page, const QString& path, const ExportProgress& progress,
+                           int total, int* written) {
+    ui::BandedGrid* grid = page.grid();
+    dataset::Query* query = page.query();
+    grid->commitOpenEditor();
+    const QList<ui::GridColumn*> columns = exportedColumns(grid);
+    std::vector<CsvColumn> writers;
+    std::vector<int> fields;
+    for (ui::GridColumn* column : columns) {
+        writers.emplace_back(grid, column);
+        fields.push_back(query->isActive() ? query->fieldIndex(column->fieldName()) : -1);
+    }
+    CsvFile file(path);
+    for (const QString& caption : exportedCaptions(grid, columns))
+        file.addField(caption);
+    file.endRecord();
+
+    // The rows of a bound column's field, read as the query holds them; a column bound to no
+    // field shows nothing.
+    std::vector<int> read;
+    for (int field : fields)
+        if (field >= 0)
+            read.push_back(field);
+    const engine::Value none;
+    int rows = 0;
+    bool cancelled = false;
+    auto writeRow = [&](const std::vector<engine::Value>& values) {
+        // The count may fall short of the rows (rules added meanwhile): the progress then
+        // keeps a row ahead.
+        if (progress && rows % kCsvProgressEvery == 0 &&
+            !progress(rows, std::max(total, rows + 1))) {
+            cancelled = true;
+            return false;
+        }
+        size_t next = 0;
+        for (size_t i = 0; i < writers.size(); ++i)
+            writers[i].write(file, fields[i] >= 0 ? values[next++] : none);
+        file.endRecord();
+        ++rows;
+        return true;
+    };
+    // The grid keeps the query's order: when the query's rows are as read, one pass over the
+    // statement lists them without reading the rest into the grid. Otherwise (a row being
+    // edited, changes not saved) the grid's own rows are the ones it lists.
+    if (query->isActive() && !query->passRows(read, writeRow)) {
+        std::vector<engine::Value> values(read.size());
+        for (int row : grid->rowsInGridOrder()) {
+            for (size_t i = 0; i < read.size(); ++i)
+                values[i] = query->valueAt(row, read[i]);
+            if (!writeRow(values))
+                break;
+        }
+    }
+    if (!cancelled && progress && !progress(rows, std::max(total, rows)))
+        cancelled = true;
+    if (written)
+        *written = rows;
+    if (cancelled) {
+        file.cancel();
+        return ExportOutcome::Cancelled;
+    }
+    file.commit();
+    return ExportOutcome::Written;
+}
+
 void exportToCsv(RulePage& page) {
     const QString path = askFile(&page, "Exportar para CSV", "Arquivos CSV (*.csv)", "csv",
                                  QString("regras_%1.csv").arg(page.tax().name.toLower()));
     if (path.isEmpty())
         return;
-    const CsvSource source = gridTable(page);
+    page.grid()->commitOpenEditor();
+    const int total = listedRowCount(page);
     ExportOutcome outcome;
+    int written = 0;
     {
         ExportProgressWindow progress(&page, "Exportar para CSV",
                                       QString("Exportando as regras %1...").arg(page.tax().name),
-                                      source.rowCount);
-        outcome = writeCsv(path, source, progress.callback());
+                                      total);
+        outcome = writeGridCsv(page, path, progress.callback(), total, &written);
     }
     if (outcome == ExportOutcome::Written)
         QMessageBox::information(&page, "Exportar para CSV",
                                  QString("%1 regras exportadas para %2.")
-                                     .arg(source.rowCount)
+                                     .arg(written)
                                      .arg(QDir::toNativeSeparators(path)));
 }
 

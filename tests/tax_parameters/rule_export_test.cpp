@@ -4,6 +4,7 @@
 
 #include "session/helper_routines.h"
 #include "tax_parameters/rule_csv_export.h"
+#include "tax_parameters/rule_export_menu.h"
 #include "tax_parameters/rule_pdf_export.h"
 
 #include <QContextMenuEvent>
@@ -314,6 +315,101 @@ TEST_F(RuleExport, CsvFromTheContextMenuReadsBackAsTheGridShowsIt) {
     }
     EXPECT_TRUE(sawUser);
 }
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// What the grid holds when its rows are exported.
+struct PartlyReadCase {
+    const char* name;
+    std::function<void(engine::Connection& host, dataset::Query& rules)> afterOpening;
+    bool gridReadsEveryRow; // the export reads the rows into the grid
+};
+
+class PartlyReadGrid : public RuleExport, public ::testing::WithParamInterface<PartlyReadCase> {};
+
+// An export of a grid that has read only its first rows writes the bytes the grid's own texts
+// give, cell by cell, once every row is read: the same rows in the same order, look-ups,
+// numbers, dates and quoting alike. Its rows as read go over the statement without filling the
+// grid; a row being edited, or rows that moved since the grid read them, are exported as the
+// grid then lists them.
+TEST_P(PartlyReadGrid, CsvEqualsTheGridsTextsByteForByte) {
+    constexpr int kRules = 700; // well beyond the rows a grid reads on opening
+    const char* users[] = {"ANA; \"CHEFE\"", " BIA", "JOÃO", "CARLA\nSILVA"};
+    const char* ufs[] = {"SP", "RJ", "MG"};
+    const std::int64_t cities[] = {3550308, 3304557, 3106200};
+    host().begin();
+    for (int id = 10; id < 10 + kRules; ++id)
+        host().execute(
+            "insert into vorna_fis.parametros_ibs (id_parametros_ibs, nivel, uf_destino, "
+            "municipio_destino, id_cclasstrib, codigo_sit_tributaria_ibscbs, usuario_criacao, "
+            "aliquota_uf, aliquota_total, data_inicial_vigencia, data_final_vigencia) values "
+            "(:id, 4, :uf, :cidade, 1, '000', :usuario, :aliq, :aliq, :ini, :fim)",
+            {{"id", id},
+             {"uf", ufs[id % 3]},
+             {"cidade", cities[id % 3]},
+             {"usuario", users[id % 4]},
+             {"aliq", (id % 7) / 8.0},
+             {"ini", day(QDate(2026, 1, 1).addDays(id % 90))},
+             {"fim", day(QDate(2027, 1, 1).addDays(id % 30))}});
+    host().execute("update vorna_fis.parametros_ibs set data_final_vigencia = null "
+                   "where mod(id_parametros_ibs, 5) = 0");
+    host().commit();
+    openScreen();
+    const PartlyReadCase& c = GetParam();
+    dataset::Query* rules = query(Tax::IBS);
+    ASSERT_TRUE(rules->canFetchMore());
+    c.afterOpening(host(), *rules);
+    const int readBefore = rules->fetchedCount();
+
+    QTemporaryDir folder;
+    int written = 0;
+    ASSERT_EQ(
+        tax::writeGridCsv(*page(Tax::IBS), folder.filePath("exportadas.csv"), {}, 0, &written),
+        tax::ExportOutcome::Written);
+    EXPECT_EQ(rules->canFetchMore(), !c.gridReadsEveryRow);
+    if (!c.gridReadsEveryRow) {
+        EXPECT_EQ(rules->fetchedCount(), readBefore);
+    }
+
+    // The grid's texts, cell by cell, with every row read.
+    ASSERT_EQ(tax::writeCsv(folder.filePath("grade.csv"), tax::gridTable(*page(Tax::IBS))),
+              tax::ExportOutcome::Written);
+    EXPECT_EQ(written, grid(Tax::IBS)->rowCount());
+    EXPECT_GE(written, kRules);
+    const QByteArray exported = fileBytes(folder.filePath("exportadas.csv"));
+    EXPECT_EQ(exported, fileBytes(folder.filePath("grade.csv")));
+    // The fixture's quoting and look-ups are in it.
+    EXPECT_TRUE(exported.contains("\"ANA; \"\"CHEFE\"\"\""));
+    EXPECT_TRUE(exported.contains("\" BIA\""));
+    EXPECT_TRUE(exported.contains("\"CARLA\nSILVA\""));
+    EXPECT_TRUE(exported.contains(QString("São Paulo").toUtf8()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, PartlyReadGrid,
+    ::testing::Values(PartlyReadCase{"AsRead", [](engine::Connection&, dataset::Query&) {}, false},
+                      PartlyReadCase{"RowBeingEdited",
+                                     [](engine::Connection&, dataset::Query& rules) {
+                                         rules.fieldByName("ALIQUOTA_UF").setAsFloat(0.4321);
+                                     },
+                                     true},
+                      PartlyReadCase{
+                          "RuleAddedSinceReading",
+                          [](engine::Connection& host, dataset::Query&) {
+                              host.execute(
+                                  "insert into vorna_fis.parametros_ibs (id_parametros_ibs, nivel, "
+                                  "uf_destino, id_cclasstrib, codigo_sit_tributaria_ibscbs, "
+                                  "data_inicial_vigencia) values (5000, 5, 'RJ', 1, '000', :ini)",
+                                  {{"ini", engine::DateTime::fromParts(2026, 3, 1)}});
+                          },
+                          true}),
+    [](const ::testing::TestParamInfo<PartlyReadCase>& testInfo) {
+        return std::string(testInfo.param.name);
+    });
 
 QString pdfText(const QString& path, const QStringList& options = {"-layout"}) {
     QProcess process;

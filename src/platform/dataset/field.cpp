@@ -105,7 +105,13 @@ QString Query::displayTextAt(int row, int column) const {
     }
     const Value v = valueAt(row, column);
     // The upper-case name was made once on opening: grids and exports ask for every cell.
-    return displayTextOf(v, d->displayFormats.value(d->columns[column].key));
+    return dataset::displayTextOf(v, d->displayFormats.value(d->columns[column].key));
+}
+
+QString Query::displayTextOf(int column, const Value& value) const {
+    if (column < 0 || column >= fieldCount())
+        throw DataSetError("Field index out of range: " + std::to_string(column));
+    return dataset::displayTextOf(value, d->displayFormats.value(d->columns[column].key));
 }
 
 // Writing a field of a browsing query first puts the current record into editing, as the

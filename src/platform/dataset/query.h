@@ -17,7 +17,8 @@
 
 namespace vorna::engine {
 class Connection;
-}
+class Statement;
+} // namespace vorna::engine
 
 namespace vorna::dataset {
 
@@ -133,6 +134,18 @@ public:
     // Values of any visible row without moving (for grids); a row not read yet is read first.
     Value valueAt(int row, int column) const;
     QString displayTextAt(int row, int column) const;
+    // The text displayTextAt shows for `value` in `column` (its display format applied).
+    QString displayTextOf(int column, const Value& value) const;
+
+    // One pass over every row the query lists, in order, for work over many rows that need not
+    // stay in memory (an export): the rows read so far come from memory, the rest straight from
+    // the statement without being kept. `visit` gets the values of `columns` (field indexes) of
+    // each row, NULLs typed as the query's, and returns false to stop the pass early.
+    // The rows must be as read: with a row being edited, pending changes, rows this query has
+    // written, or rows before the statement's place changed since they were read, nothing is
+    // visited and the result is false (reading every row, fetchAll, then lists them).
+    using RowVisitor = std::function<bool(const std::vector<Value>& values)>;
+    bool passRows(const std::vector<int>& columns, const RowVisitor& visit);
 
     // A bookmark names its row while the row exists, wherever inserts and deletes move it.
     // Once the query is read again (close and open) its rows are new: a bookmark of an earlier
@@ -214,6 +227,9 @@ private:
     void writeOne(const ChangeToWrite& change);
     void emitRowsReset(); // rowsReset and currentRowChanged, unless controls are disabled
     void emitRowChanged(int row);
+    // A fresh run of the statement stepped past the rows read so far; false when the last of
+    // them does not come back at its place (query_pass.cpp).
+    bool stepPastRowsRead(engine::Statement& statement) const;
 
     struct Private;
     std::unique_ptr<Private> d;

@@ -496,6 +496,10 @@ GridValue BandedGrid::value(int row, const QString& columnName) const {
     return value(row, columnByName(columnName));
 }
 
+QString BandedGrid::displayTextOf(GridColumn* column, const GridValue& value) const {
+    return column ? d->model->displayTextOf(column->index(), value) : QString();
+}
+
 void BandedGrid::setValue(int row, GridColumn* column, const GridValue& value) {
     if (column)
         d->model->writeValue(row, column->index(), value);

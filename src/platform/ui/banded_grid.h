@@ -85,6 +85,8 @@ public:
     QString displayText(int row, const QString& columnName) const;
     GridValue value(int row, GridColumn* column) const;
     GridValue value(int row, const QString& columnName) const;
+    // The text the column shows for a value of its field, in any row.
+    QString displayTextOf(GridColumn* column, const GridValue& value) const;
     // Writes a cell as an editor would (the query moves to the row and enters editing); runs no
     // column event. Raises on failure.
     void setValue(int row, GridColumn* column, const GridValue& value);

@@ -248,6 +248,18 @@ QString QueryTableModel::displayTextAt(int row, int column) const {
     return c.upperCase ? std::move(text).toUpper() : text;
 }
 
+QString QueryTableModel::displayTextOf(int column, const engine::Value& value) const {
+    const dataset::Query* q = query();
+    const int field = fieldIndexOf(column);
+    if (!q || field < 0 || !q->isActive())
+        return {};
+    const Column& c = columns_[column];
+    QString text = c.format   ? c.format(value)
+                   : c.lookup ? c.lookup->displayTextOfKey(value)
+                              : q->displayTextOf(field, value);
+    return c.upperCase ? std::move(text).toUpper() : text;
+}
+
 QVariant QueryTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount_ || index.column() >= columns_.size())
         return {};

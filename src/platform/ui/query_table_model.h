@@ -90,6 +90,9 @@ public:
     // Typed access for editors and loops.
     engine::Value valueAt(int row, int column) const;
     QString displayTextAt(int row, int column) const;
+    // The text displayTextAt gives for `value` in the column's field (empty for a column bound
+    // to no field of the open query).
+    QString displayTextOf(int column, const engine::Value& value) const;
     void writeValue(int row, int column, const engine::Value& value); // raises on failure
     // Ticks or clears the check box of a cell whether the column is editable or not (for views
     // that toggle it themselves); the row enters editing. Raises on failure.
