@@ -86,9 +86,11 @@ for program in vorna-host vorna-sql; do
   for option in $options; do
     grep -qF -- "$option" <<<"$page" || fail "$program.1 lacks $option"
   done
-  for heading in '^\.SS "Opções:"$' '^\.SH FILES$' '^\.SH EXAMPLES$' '^\.SS "Código de saída:"$'; do
+  for heading in '^\.SS "Opções:"$' '^\.SH SINOPSE$' '^\.SH ARQUIVOS$' '^\.SH EXEMPLOS$' '^\.SS "Código de saída:"$'; do
     grep -q "$heading" <<<"$page" || fail "$program.1 lacks the heading $heading"
   done
+  ! grep -qE '^\.SH "?(NAME|SYNOPSIS|DESCRIPTION|SEE ALSO)' <<<"$page" || fail "$program.1 has English headings"
+  ! grep -q '^Uso:' <<<"$page" || fail "$program.1 repeats the usage lines in its description"
 done
 
 echo "== lintian"
