@@ -49,8 +49,8 @@ bool Query::passRows(const std::vector<int>& columns, const RowVisitor& visit) {
     for (int row = 0; row < held && row < d->rows.visibleCount(); ++row) {
         const PackedRow& stored = d->rows.visible(row).values;
         for (size_t i = 0; i < columns.size(); ++i)
-            values[i] = stored.isNull(columns[i]) ? d->typedNull(columns[i])
-                                                  : stored.value(columns[i]);
+            values[i] =
+                stored.isNull(columns[i]) ? d->typedNull(columns[i]) : stored.value(columns[i]);
         if (!visit(values))
             return true;
         checkActive();
