@@ -272,13 +272,30 @@ void SelectAll_Engine(benchmark::State& state) {
     form.PgC_ParametrosChange(); // the marks go
 }
 
-// The two helper queries per row that the change stamp costs.
+// The statements of "Selecionar Todos": the rows of the listing the grid has not read yet
+// (the first batch is read on opening, outside the timing, as the screen's is) and the two
+// helper queries per row that the change stamp costs.
 void SelectAll_Raw(benchmark::State& state) {
     const int rows = rulesOf(state);
     sqlite3* h = markedRules(rows).handle();
+    // An open reading of the screen on this handle would hold a read transaction, which each
+    // stamp query would then find already taken. The screen's own loop runs after its reading
+    // has finished, so the reference runs with nothing open either.
+    if (dataBase().handle() == h)
+        dataBase().releaseCursors();
+    RawStatement listing(h, text(tax::sql::ibsQuery()).toStdString());
     RawStatement sysdate(h, "SELECT SYSDATE \"Data\" FROM DUAL");
     RawStatement user(h, "select user \"USER\" from dual");
+    constexpr int kFirstBatch = 256; // the rows a query reads on opening
+    long long listed = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        listing.bind({});
+        int skipped = 0;
+        while (skipped < kFirstBatch && sqlite3_step(listing.get()) == SQLITE_ROW)
+            ++skipped;
+        state.ResumeTiming();
+        listed = skipped + listing.readAll();
         for (int row = 0; row < rows; ++row) {
             sysdate.bind({});
             sysdate.readAll();
@@ -286,6 +303,7 @@ void SelectAll_Raw(benchmark::State& state) {
             user.readAll();
         }
     }
+    state.counters["listed"] = static_cast<double>(listed);
     state.counters["rows_per_second"] = benchmark::Counter(
         static_cast<double>(rows) * state.iterations(), benchmark::Counter::kIsRate);
 }

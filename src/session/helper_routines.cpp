@@ -1,6 +1,10 @@
 #include "session/helper_routines.h"
 
+#include "platform/dataset/database.h"
+#include "platform/dataset/exceptions.h"
 #include "platform/dataset/query.h"
+#include "platform/dataset/value_conversion.h"
+#include "platform/engine/connection.h"
 #include "platform/engine/error.h"
 #include "session/database_alias.h"
 
@@ -19,6 +23,18 @@ struct OneValueQuery {
     }
 };
 
+// The first column of the first row of a statement without parameters (NULL when it gives no
+// row), run on the shared connection without a query object around it: the engine keeps the
+// statement prepared, so a routine asked once for each row of a loop (the change stamp of bulk
+// marking) costs the statement's run and little more.
+engine::Value firstValue(const char* statement) {
+    dataset::Database* db = dataset::Database::find(databaseAlias());
+    if (!db)
+        throw dataset::DataSetError("Unknown database: " + databaseAlias().toStdString());
+    engine::Statement query = db->connection().prepare(statement);
+    return query.step() ? query.column(0) : engine::Value();
+}
+
 // Upper-cases only the letters a to z; accented letters keep their case.
 QString upperAsciiLetters(QString text) {
     for (QChar& c : text)
@@ -29,18 +45,19 @@ QString upperAsciiLetters(QString text) {
 
 } // namespace
 
+engine::Value serverClock() {
+    const engine::Value value = firstValue("SELECT SYSDATE \"Data\" FROM DUAL");
+    return value.isNull() ? engine::Value::null(engine::ValueType::DateTime)
+                          : engine::Value(value.toDateTime());
+}
+
 QDateTime DataHoraServidor() {
-    OneValueQuery q(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
-    q.query.open();
-    const QDateTime value = q.query.fieldByName(QStringLiteral("Data")).asDateTime();
-    q.query.close();
-    return value;
+    const engine::Value value = serverClock();
+    return value.isNull() ? QDateTime() : dataset::toQDateTime(value.toDateTime());
 }
 
 QString UsuarioBanco() {
-    OneValueQuery q(QStringLiteral("select user \"USER\" from dual"));
-    q.query.open();
-    return q.query.fieldByName(QStringLiteral("USER")).asString();
+    return dataset::textOf(firstValue("select user \"USER\" from dual"));
 }
 
 double ProximoValorSequence(const QString& nome) {

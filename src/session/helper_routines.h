@@ -1,4 +1,5 @@
-// One-value questions to the database, each a fresh query on "Data_Base" freed before return.
+// One-value questions to the database on "Data_Base": the clock and the user straight on the
+// shared connection, the others each through a fresh query freed before return.
 #pragma once
 
 #include "platform/engine/value.h"
@@ -9,6 +10,7 @@
 namespace vorna::session {
 
 QDateTime DataHoraServidor();                     // the server's clock
+engine::Value serverClock();                      // the same as a date value of the engine
 QString UsuarioBanco();                           // the session's database user
 double ProximoValorSequence(const QString& nome); // "Sequence <nome> não existe!" on failure
 engine::Value CodigoEmpresaAtual();               // the session's company (integer)

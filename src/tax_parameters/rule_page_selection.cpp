@@ -13,8 +13,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
-#include <iterator>
 #include <optional>
 
 namespace vorna::tax {
@@ -32,18 +30,9 @@ void RulePage::onMarkChanged() {
 
 // Whether the row differs from the values as read only in its mark and the change stamp.
 bool RulePage::onlyMarkChanged() {
-    const int skipped[] = {query_->fieldIndex(field::Selecionado),
-                           query_->fieldIndex(field::UsuarioAlteracao),
-                           query_->fieldIndex(field::DataAlteracao)};
-    for (int i = 0; i < query_->fieldCount(); ++i) {
-        if (std::find(std::begin(skipped), std::end(skipped), i) != std::end(skipped))
-            continue;
-        dataset::Field f = query_->field(i);
-        const engine::Value now = f.value(), before = f.oldValue();
-        if (now.isNull() != before.isNull() || (!now.isNull() && !(now == before)))
-            return false;
-    }
-    return true;
+    return query_->unchangedExcept({query_->fieldIndex(field::Selecionado),
+                                    query_->fieldIndex(field::UsuarioAlteracao),
+                                    query_->fieldIndex(field::DataAlteracao)});
 }
 
 namespace {

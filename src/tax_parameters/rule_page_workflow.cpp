@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QToolButton>
 
+#include <numeric>
+
 namespace vorna::tax {
 namespace {
 
@@ -72,7 +74,11 @@ void RulePage::cancelEdit() {
 }
 
 void RulePage::deleteMarked() {
-    if (countMarked() == 0) {
+    // A mark is made on a row read, and a rule read later comes from the listing unmarked: the
+    // marks are counted on the rows read so far, and the rest is read under the wait text.
+    QList<int> rowsRead(query_->fetchedCount());
+    std::iota(rowsRead.begin(), rowsRead.end(), 0);
+    if (workflow_->countMarked(rowsRead) == 0) {
         ui::showInformation(QStringLiteral("Não foi selecionado um registro para excluir"),
                             screen_.screenWidget());
         return;
@@ -86,11 +92,11 @@ void RulePage::deleteMarked() {
         WaitPanelGuard hideWait(wait);
         ControlsDisabled frozen(*query_);
         PositionKept back(*query_);
-        if (grid_->rowCount() > 0) {
-            wait.showMessage(tax_.deleteWaitText);
-            // The grid's rows are read once, so deleting rows does not disturb the loop.
-            showDropped(workflow_->deleteRules(workflow_->markedKeys(grid_->rowsInGridOrder())));
-        }
+        // A rule is marked, so the grid has rows. The text shows before the rows not read
+        // yet are read; the grid's rows are taken once, so deleting rows does not disturb the
+        // loop.
+        wait.showMessage(tax_.deleteWaitText);
+        showDropped(workflow_->deleteRules(workflow_->markedKeys(grid_->rowsInGridOrder())));
         QCoreApplication::processEvents();
     }
 }

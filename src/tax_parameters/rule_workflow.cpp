@@ -27,7 +27,7 @@ void RuleWorkflow::fillNewRule() {
     rules_.fieldByName(field::Selecionado).setAsInteger(0);
     rules_.fieldByName(tax_.keyField).setAsFloat(session::ProximoValorSequence(tax_.sequence));
     rules_.fieldByName(field::UsuarioCriacao).setAsString(session::UsuarioBanco());
-    rules_.fieldByName(field::DataCriacao).setAsDateTime(session::DataHoraServidor());
+    rules_.fieldByName(field::DataCriacao).setValue(session::serverClock());
     for (const QString& rate : tax_.rateFields)
         rules_.fieldByName(rate).setAsFloat(0);
     rules_.fieldByName(field::BaseCalculo).setAsInteger(1);
@@ -36,7 +36,7 @@ void RuleWorkflow::fillNewRule() {
 
 void RuleWorkflow::stampChange() {
     rules_.fieldByName(field::UsuarioAlteracao).setAsString(session::UsuarioBanco());
-    rules_.fieldByName(field::DataAlteracao).setAsDateTime(session::DataHoraServidor());
+    rules_.fieldByName(field::DataAlteracao).setValue(session::serverClock());
 }
 
 std::optional<CheckFailure> RuleWorkflow::checkRow() const {
@@ -50,7 +50,7 @@ void RuleWorkflow::stampCreationIfMissing() {
         user.setAsString(session::UsuarioBanco());
     dataset::Field date = rules_.fieldByName(field::DataCriacao);
     if (date.asString().trimmed().isEmpty())
-        date.setAsDateTime(session::DataHoraServidor());
+        date.setValue(session::serverClock());
 }
 
 ConflictCandidate RuleWorkflow::candidate() const {

@@ -4,6 +4,8 @@
 
 #include "tax_parameters/wait_panel.h"
 
+#include <QTimer>
+
 namespace vorna::testing {
 namespace {
 
@@ -207,6 +209,37 @@ TEST_P(RecordWorkflow, DeleteAsksAndCommitsEachMarkedRule) {
     EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs in (3, 1)"), 0);
     EXPECT_EQ(keys(Tax::IBS), (QList<std::int64_t>{4, 2}));
     EXPECT_FALSE(form->Pn_StatusMensagem->isVisible());
+}
+
+// Rules the grid has not read yet are read under Delete's wait text: nothing more is read to
+// count the marks or while the question is up.
+TEST_P(RecordWorkflow, DeleteReadsTheRulesNotReadYetUnderItsWaitText) {
+    host().begin();
+    for (int id = 100; id < 700; ++id)
+        storeRule("ibs", id, 6, noText(), noNumber(), day(QDate(2026, 1, 1)), noDate());
+    host().commit();
+    openScreen();
+    const int rules = 604; // with the four example rules
+    dataset::Query* rulesQuery = query(Tax::IBS);
+    const int readOnOpening = rulesQuery->fetchedCount();
+    ASSERT_LT(readOnOpening, rules);
+    grid(Tax::IBS)->setFocusedRow(0);
+    focusCell(Tax::IBS, "SELECIONADO");
+    QTest::keyClick(grid(Tax::IBS), Qt::Key_Space);
+    int readWhenTheTextShowed = -1;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (readWhenTheTextShowed < 0 && form->Pn_StatusMensagem->isVisible())
+            readWhenTheTextShowed = rulesQuery->fetchedCount();
+    });
+    probe.start(0);
+    auto log = answerMessageBoxes({"Sim"});
+    click("Btn_ExcluirIBS");
+    probe.stop();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(log->texts, QStringList{"Deseja realmente excluir os registros selecionados?"});
+    EXPECT_EQ(readWhenTheTextShowed, readOnOpening);
+    EXPECT_EQ(count("vorna_fis.parametros_ibs"), rules - 1);
 }
 
 TEST_P(RecordWorkflow, DeleteCountsOnlyTheVisibleGrid) {

@@ -4,6 +4,8 @@
 #include "query_private.h"
 #include "value_conversion.h"
 
+#include <algorithm>
+
 namespace vorna::dataset {
 
 QString Field::fieldName() const {
@@ -116,6 +118,34 @@ QString Query::displayTextOf(int column, const Value& value) const {
 
 // Writing a field of a browsing query first puts the current record into editing, as the
 // platform's data controls do.
+bool Query::unchangedExcept(std::initializer_list<int> except) const {
+    if (d->current < 0)
+        return true; // every field and its value as read are typed NULLs
+    const StoredRow& row = d->rows.visible(d->current);
+    // What Field::oldValue gives: nothing as read for a row being or having been inserted.
+    const bool noneAsRead =
+        row.status == UpdateStatus::Inserted || d->state == DataSetState::Insert;
+    const PackedRow& asRead = row.original.empty() ? row.values : row.original;
+    const bool fromBuffer = d->editing();
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (std::find(except.begin(), except.end(), i) != except.end())
+            continue;
+        const bool beforeIsNull = noneAsRead || asRead.isNull(i);
+        if (fromBuffer) {
+            const Value& now = d->buffer[i];
+            if (now.isNull() != beforeIsNull || (!now.isNull() && !(now == asRead.value(i))))
+                return false;
+        } else {
+            // Browsing: the row's values against its values as read.
+            const PackedRow& values = row.values;
+            if (values.isNull(i) != beforeIsNull ||
+                (!beforeIsNull && !(values.value(i) == asRead.value(i))))
+                return false;
+        }
+    }
+    return true;
+}
+
 void Query::setFieldValue(int column, const Value& v) {
     checkActive();
     if (!d->editing())

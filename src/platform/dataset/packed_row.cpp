@@ -192,11 +192,16 @@ std::string_view PackedRow::textView(int column) const {
 
 std::vector<Value> PackedRow::unpack() const {
     std::vector<Value> cells;
+    unpackInto(cells);
+    return cells;
+}
+
+void PackedRow::unpackInto(std::vector<Value>& cells) const {
+    cells.clear();
     const int n = columnCount();
     cells.reserve(n);
     for (int i = 0; i < n; ++i)
         cells.push_back(value(i));
-    return cells;
 }
 
 void PackedRowBuilder::add(const Value& value) {

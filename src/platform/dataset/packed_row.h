@@ -50,6 +50,8 @@ public:
     // The bytes of a non-null text cell, read in place (empty for other cells).
     std::string_view textView(int column) const;
     std::vector<engine::Value> unpack() const;
+    // The same into `cells`, whose storage is reused.
+    void unpackInto(std::vector<engine::Value>& cells) const;
     // Bytes held by this row's block.
     std::size_t byteSize() const;
     bool inArena() const;                      // cut from a RowArena, which must outlive it

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,9 @@ public:
 
     // Fields of the current record.
     int fieldCount() const;
+    // Whether every field but those at `except` holds its value as read (Field::value against
+    // Field::oldValue, NULLs alike), without a Field per column.
+    bool unchangedExcept(std::initializer_list<int> except) const;
     Field field(int index);
     Field fieldByName(const QString& name);    // raises DataSetError when missing
     int fieldIndex(const QString& name) const; // -1 when missing

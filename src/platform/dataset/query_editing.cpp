@@ -49,7 +49,7 @@ void Query::edit() {
         insert();
         return;
     }
-    d->buffer = d->rows.visible(d->current).values.unpack();
+    d->rows.visible(d->current).values.unpackInto(d->buffer);
     for (int i = 0; i < fieldCount(); ++i)
         if (d->buffer[i].isNull())
             d->buffer[i] = d->typedNull(i);
@@ -88,14 +88,21 @@ void Query::post() {
     const bool inserting = d->state == DataSetState::Insert;
     const int row = d->current;
     StoredRow& stored = d->rows.visible(row);
-    PackedRow values = PackedRow::pack(d->buffer);
+    PackedRow values;
+    try {
+        for (const Value& v : d->buffer)
+            d->packer.add(v);
+        values = d->packer.finish();
+    } catch (...) {
+        d->packer = PackedRowBuilder(); // nothing half-packed is left for the next post
+        throw;
+    }
     if (d->cachedUpdates) {
         if (inserting) {
             stored.values = std::move(values);
             d->rows.markInserted(row);
         } else {
-            d->rows.markModified(row);
-            stored.values = std::move(values);
+            d->rows.markModified(row, std::move(values));
         }
     } else {
         // Written at once; a failure leaves the row in insert or edit with its values.

@@ -51,6 +51,7 @@ struct Query::Private {
     bool bof = true;
     bool eof = true;
     std::vector<Value> buffer; // the row being inserted or edited
+    PackedRowBuilder packer;   // packs the buffer on post, its storage kept between posts
     bool modified = false;
 
     bool cachedUpdates = false;

@@ -66,6 +66,16 @@ void RowStore::markModified(int row) {
     r.changeOrder = ++nextChange_;
 }
 
+void RowStore::markModified(int row, PackedRow values) {
+    StoredRow& r = visible(row);
+    if (r.status == UpdateStatus::Unmodified) {
+        r.original = std::move(r.values);
+        r.status = UpdateStatus::Modified;
+        r.changeOrder = ++nextChange_;
+    }
+    r.values = std::move(values);
+}
+
 void RowStore::markInserted(int row) {
     StoredRow& r = visible(row);
     if (r.status == UpdateStatus::Inserted)

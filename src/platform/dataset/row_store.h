@@ -38,6 +38,8 @@ public:
 
     // Pending changes.
     void markModified(int row); // keeps the values as read on the first change
+    // The same, the row taking `values`: the values as read move aside rather than being copied.
+    void markModified(int row, PackedRow values);
     void markInserted(int row);
     void markDeleted(int row); // an inserted row simply disappears
     bool hasPending() const;
