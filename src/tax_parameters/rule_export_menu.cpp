@@ -52,43 +52,45 @@ QString askFile(QWidget* parent, const QString& title, const QString& filter, co
     return dialog.selectedFiles().front();
 }
 
-// The texts a column has shown for the values met so far. A cell's text depends only on its
-// value while an export runs (the display formats and look-up lists stay put), and dates,
-// rates, levels and codes repeat from row to row, so most cells skip the formatting.
-class CellTexts {
+// What a column gave for each value met so far: its text, or its CSV field. While an export
+// runs a cell's text depends only on its value (the display formats and look-up lists stay
+// put), and dates, rates, levels and codes repeat from row to row, so each distinct value is
+// formatted once. Text values are left to the caller.
+template <class T> class ValueMemo {
 public:
-    template <class Format> QString text(const engine::Value& value, Format format) {
-        std::unordered_map<std::int64_t, QString>* texts = nullptr;
+    // What `make` gives for `value`, made the first time only; null for a text value.
+    template <class Make> const T* find(const engine::Value& value, Make make) {
+        std::unordered_map<std::int64_t, T>* made = nullptr;
         std::int64_t key = 0;
         switch (value.isNull() ? engine::ValueType::Null : value.type()) {
+        case engine::ValueType::Null:
+            if (!null_)
+                null_ = make();
+            return &*null_;
         case engine::ValueType::Integer:
-            texts = &integers_;
+            made = &integers_;
             key = value.toInt();
             break;
         case engine::ValueType::Float:
-            texts = &floats_;
+            made = &floats_;
             key = std::bit_cast<std::int64_t>(value.toDouble());
             break;
         case engine::ValueType::DateTime:
-            texts = &dates_;
+            made = &dates_;
             key = value.toDateTime().secondsSinceEpoch();
             break;
-        case engine::ValueType::Null:
-            if (!null_)
-                null_ = format();
-            return *null_;
         default:
-            return format();
+            return nullptr;
         }
-        auto [at, fresh] = texts->try_emplace(key);
+        auto [at, fresh] = made->try_emplace(key);
         if (fresh)
-            at->second = format();
-        return at->second;
+            at->second = make();
+        return &at->second;
     }
 
 private:
-    std::unordered_map<std::int64_t, QString> integers_, floats_, dates_;
-    std::optional<QString> null_;
+    std::unordered_map<std::int64_t, T> integers_, floats_, dates_;
+    std::optional<T> null_;
 };
 
 // The progress window of a long export, with "Cancelar": shown at once (the export asks it
@@ -171,16 +173,17 @@ CsvSource gridTable(RulePage& page) {
         remembered.push_back(field >= 0 &&
                              page.query()->field(field).dataType() != dataset::ValueType::Text);
     }
-    auto memo = std::make_shared<std::vector<CellTexts>>(columns.size());
+    auto memo = std::make_shared<std::vector<ValueMemo<QString>>>(columns.size());
     source.row = [grid, columns, remembered, memo](int row) {
         QStringList texts;
         texts.reserve(columns.size());
         for (qsizetype i = 0; i < columns.size(); ++i) {
             ui::GridColumn* column = columns[i];
-            texts << (remembered[size_t(i)]
-                          ? (*memo)[size_t(i)].text(grid->value(row, column),
-                                                    [&] { return grid->displayText(row, column); })
-                          : grid->displayText(row, column));
+            auto shown = [&] { return grid->displayText(row, column); };
+            const QString* text = remembered[size_t(i)]
+                                      ? (*memo)[size_t(i)].find(grid->value(row, column), shown)
+                                      : nullptr;
+            texts << (text ? *text : shown());
         }
         return texts;
     };
@@ -190,10 +193,9 @@ CsvSource gridTable(RulePage& page) {
 namespace {
 
 // One exported column: the CSV field of each value of its field, as the grid shows the value.
-// A cell's text depends only on its value while an export runs (the display formats and
-// look-up lists stay put), and numbers, dates, codes and look-up keys repeat from row to row,
-// so each distinct value is formatted and encoded once. A text the grid shows as it is goes to
-// the file straight from its bytes.
+// Each distinct number or date is formatted and encoded once, and so are the first few
+// thousand look-up keys and codes; a text the grid shows as it is goes to the file straight
+// from its bytes.
 class CsvColumn {
 public:
     CsvColumn(ui::BandedGrid* grid, ui::GridColumn* column) : grid_(grid), column_(column) {
@@ -202,34 +204,10 @@ public:
     }
 
     void write(CsvFile& file, const engine::Value& value) {
-        std::unordered_map<std::int64_t, QByteArray>* fields = nullptr;
-        std::int64_t key = 0;
-        switch (value.isNull() ? engine::ValueType::Null : value.type()) {
-        case engine::ValueType::Null:
-            if (!null_)
-                null_ = encoded(value);
-            file.addEncodedField(*null_);
-            return;
-        case engine::ValueType::Integer:
-            fields = &integers_;
-            key = value.toInt();
-            break;
-        case engine::ValueType::Float:
-            fields = &floats_;
-            key = std::bit_cast<std::int64_t>(value.toDouble());
-            break;
-        case engine::ValueType::DateTime:
-            fields = &dates_;
-            key = value.toDateTime().secondsSinceEpoch();
-            break;
-        case engine::ValueType::Text:
+        if (const QByteArray* field = fields_.find(value, [&] { return encoded(value); }))
+            file.addEncodedField(*field);
+        else
             writeText(file, value);
-            return;
-        }
-        auto [at, fresh] = fields->try_emplace(key);
-        if (fresh)
-            at->second = encoded(value);
-        file.addEncodedField(at->second);
     }
 
 private:
@@ -258,7 +236,7 @@ private:
     ui::BandedGrid* grid_;
     ui::GridColumn* column_;
     bool textAsItIs_ = false;
-    std::unordered_map<std::int64_t, QByteArray> integers_, floats_, dates_;
+    ValueMemo<QByteArray> fields_;
     // Found by a view of the text, without a string of its own.
     struct TextHash {
         using is_transparent = void;
@@ -267,7 +245,6 @@ private:
         }
     };
     std::unordered_map<std::string, QByteArray, TextHash, std::equal_to<>> texts_;
-    std::optional<QByteArray> null_;
 };
 
 } // namespace
