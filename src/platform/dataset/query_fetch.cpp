@@ -93,6 +93,20 @@ int Query::readBatch(int limit) {
     return added;
 }
 
+// Steps `statement`, a fresh run of the query's own, past the rows read so far; true when the
+// last of them comes back at its place (the rows before have not moved).
+bool Query::stepPastRowsRead(engine::Statement& statement) const {
+    for (std::int64_t i = 0; i < d->rowsRead; ++i)
+        if (!statement.step())
+            return false;
+    if (d->rowsRead == 0)
+        return true;
+    PackedRowBuilder builder;
+    for (int i = 0; i < fieldCount(); ++i)
+        builder.add(statement.column(i));
+    return builder.finish().sameAs(d->lastRead);
+}
+
 void Query::reopenCursor() {
     const bool canReadAgain = !d->editing() && !d->rows.hasPending();
     if (d->wroteSinceReading && canReadAgain) {
@@ -101,19 +115,7 @@ void Query::reopenCursor() {
     }
     engine::Statement statement = database()->connection().prepare(d->sql.join('\n').toStdString());
     bindParams(statement, d->params);
-    bool samePlace = true;
-    for (std::int64_t i = 0; i < d->rowsRead; ++i) {
-        if (!statement.step()) {
-            samePlace = false;
-            break;
-        }
-    }
-    if (samePlace && d->rowsRead > 0) {
-        PackedRowBuilder builder;
-        for (int i = 0; i < fieldCount(); ++i)
-            builder.add(statement.column(i));
-        samePlace = builder.finish().sameAs(d->lastRead);
-    }
+    const bool samePlace = stepPastRowsRead(statement);
     if (!samePlace && canReadAgain) {
         readAgainFromStart(d->rows.visibleCount());
         return;

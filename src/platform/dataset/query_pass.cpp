@@ -12,18 +12,6 @@
 
 namespace vorna::dataset {
 
-bool Query::stepPastRowsRead(engine::Statement& statement) const {
-    for (std::int64_t i = 0; i < d->rowsRead; ++i)
-        if (!statement.step())
-            return false;
-    if (d->rowsRead == 0)
-        return true;
-    PackedRowBuilder builder;
-    for (int i = 0; i < fieldCount(); ++i)
-        builder.add(statement.column(i));
-    return builder.finish().sameAs(d->lastRead);
-}
-
 bool Query::passRows(const std::vector<int>& columns, const RowVisitor& visit) {
     checkActive();
     for (int column : columns)
