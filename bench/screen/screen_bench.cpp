@@ -16,10 +16,10 @@
 #include "platform/dataset/query.h"
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/module_application.h"
-#include "tax_parameters/parametros_form.h"
-#include "tax_parameters/rule_copy.h"
-#include "tax_parameters/rule_export_menu.h"
-#include "tax_parameters/rule_statements.h"
+#include "tax/rules/rule_copy.h"
+#include "tax/rules/rule_statements.h"
+#include "tax/screen/parametros_form.h"
+#include "tax/screen/rule_export_menu.h"
 
 #include <QApplication>
 #include <QFile>

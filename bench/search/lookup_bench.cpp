@@ -12,7 +12,7 @@
 #include "platform/engine/connection.h"
 #include "search/pesquisa_global5.h"
 #include "search/search_grid.h"
-#include "tax_parameters/lookup_statements.h"
+#include "tax/rules/lookup_statements.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

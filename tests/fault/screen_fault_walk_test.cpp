@@ -11,10 +11,10 @@
 #include "fault_vfs.h"
 #include "fault_walk.h"
 
-#include "tax_parameters/copia_dialog.h"
-#include "tax_parameters/copy_lookup_list.h"
-#include "tax_parameters/general_parameters_tab.h"
-#include "tax_parameters/screen_driver.h"
+#include "tax/screen/copia_dialog.h"
+#include "tax/screen/copy_lookup_list.h"
+#include "tax/screen/general_parameters_tab.h"
+#include "tax/screen/screen_driver.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

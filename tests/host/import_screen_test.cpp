@@ -1,10 +1,10 @@
 // The parameter screen after new official tables were imported over its rules: every rule still
 // opens with its references, rules on an ended cClassTrib are painted red, and an ended
 // cClassTrib is refused for a new rule while a new one is offered.
-#include "tax_parameters/screen_driver.h"
+#include "tax/screen/screen_driver.h"
 
 #include "db/reference_import.h"
-#include "tax_parameters/lookup_statements.h"
+#include "tax/rules/lookup_statements.h"
 
 #include <set>
 
