@@ -2,7 +2,7 @@
 // without a crash, a sanitizer report or an exception other than the engine's own error.
 #include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
-#include "platform/engine/translator.h"
+#include "platform/engine/dialect/translator.h"
 
 #include <cstddef>
 #include <cstdint>

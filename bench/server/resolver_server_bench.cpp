@@ -7,7 +7,7 @@
 #include "db/rule_resolver_routines.h"
 #include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
-#include "platform/engine/pg_dialect.h"
+#include "platform/engine/dialect/pg_dialect.h"
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>

@@ -2,11 +2,11 @@
 
 #include "connection.h"
 #include "password_hash.h"
-#include "pg_connection.h"
-#include "pg_routines.h"
-#include "pg_server_objects.h"
-#include "session.h"
-#include "statement_handle.h"
+#include "platform/engine/postgres/pg_connection.h"
+#include "platform/engine/postgres/pg_routines.h"
+#include "platform/engine/postgres/pg_server_objects.h"
+#include "platform/engine/sqlite/session.h"
+#include "platform/engine/sqlite/statement_handle.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #include "translator.h"
 
-#include "error.h"
 #include "expression_rewriter.h"
+#include "platform/engine/error.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "pg_connection.h"
 
-#include "pg_dialect.h"
 #include "pg_server_objects.h"
 #include "pg_statement.h"
-#include "translator.h"
+#include "platform/engine/dialect/pg_dialect.h"
+#include "platform/engine/dialect/translator.h"
 
 #include <libpq-fe.h>
 

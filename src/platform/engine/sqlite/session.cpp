@@ -1,8 +1,8 @@
 #include "session.h"
 
-#include "error.h"
 #include "functions.h"
-#include "statement.h"
+#include "platform/engine/error.h"
+#include "platform/engine/statement.h"
 
 #include <sqlite3.h>
 

@@ -3,9 +3,9 @@
 // dropped when SQLite closes the handle.
 #pragma once
 
+#include "platform/engine/dialect/translator.h"
+#include "platform/engine/value.h"
 #include "statement_handle.h"
-#include "translator.h"
-#include "value.h"
 
 #include <map>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "pg_dialect.h"
 
-#include "error.h"
+#include "platform/engine/error.h"
 
 #include <algorithm>
 #include <array>

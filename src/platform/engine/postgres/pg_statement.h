@@ -2,8 +2,8 @@
 // as typed parameters, its rows read from the server's result.
 #pragma once
 
-#include "statement.h"
-#include "translator.h"
+#include "platform/engine/dialect/translator.h"
+#include "platform/engine/statement.h"
 
 #include <deque>
 #include <memory>

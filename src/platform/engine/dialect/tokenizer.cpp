@@ -1,6 +1,6 @@
 #include "tokenizer.h"
 
-#include "error.h"
+#include "platform/engine/error.h"
 
 #include <cctype>
 

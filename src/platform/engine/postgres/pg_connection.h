@@ -8,7 +8,7 @@
 // transaction returns to a savepoint taken before it, so the transaction goes on as in Oracle.
 #pragma once
 
-#include "connection.h"
+#include "platform/engine/connection.h"
 
 #include <map>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "pg_statement.h"
 
-#include "error.h"
-#include "password_hash.h"
 #include "pg_connection.h"
+#include "platform/engine/error.h"
+#include "platform/engine/password_hash.h"
 
 #include <libpq-fe.h>
 

@@ -1,7 +1,7 @@
 // Conversions between engine values and SQLite's, with the dialect's rules.
 #pragma once
 
-#include "value.h"
+#include "platform/engine/value.h"
 
 struct sqlite3_value;
 struct sqlite3_context;

@@ -2,7 +2,7 @@
 // every connection object on the same handle.
 #pragma once
 
-#include "connection.h"
+#include "platform/engine/connection.h"
 
 namespace vorna::engine {
 

@@ -1,7 +1,7 @@
 #include "sqlite_statement.h"
 
-#include "error.h"
-#include "password_hash.h"
+#include "platform/engine/error.h"
+#include "platform/engine/password_hash.h"
 #include "session.h"
 #include "sqlite_values.h"
 #include "statement_handle.h"

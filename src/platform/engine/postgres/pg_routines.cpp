@@ -1,10 +1,10 @@
 #include "pg_routines.h"
 
-#include "error.h"
 #include "pg_connection.h"
-#include "pg_dialect.h"
 #include "pg_statement.h"
-#include "tokenizer.h"
+#include "platform/engine/dialect/pg_dialect.h"
+#include "platform/engine/dialect/tokenizer.h"
+#include "platform/engine/error.h"
 
 #include <libpq-fe.h>
 

@@ -1,6 +1,6 @@
 #include "decimal.h"
 
-#include "error.h"
+#include "platform/engine/error.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,7 +2,7 @@
 // per-handle session (see session.h).
 #pragma once
 
-#include "statement.h"
+#include "platform/engine/statement.h"
 
 namespace vorna::engine {
 

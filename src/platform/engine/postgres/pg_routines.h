@@ -17,7 +17,7 @@
 // Oracle names in VORNA_ENGINE.ROUTINE.
 #pragma once
 
-#include "catalog.h"
+#include "platform/engine/catalog.h"
 
 #include <string>
 

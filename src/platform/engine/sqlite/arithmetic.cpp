@@ -1,8 +1,8 @@
 #include "arithmetic.h"
 
-#include "error.h"
+#include "platform/engine/error.h"
+#include "platform/engine/value.h"
 #include "sqlite_values.h"
-#include "value.h"
 
 #include <sqlite3.h>
 
