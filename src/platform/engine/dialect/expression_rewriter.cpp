@@ -1,7 +1,7 @@
 #include "expression_rewriter.h"
 
+#include "calc_call.h"
 #include "platform/engine/error.h"
-#include "platform/engine/sqlite/arithmetic.h"
 
 #include <algorithm>
 #include <array>

@@ -1,15 +1,9 @@
 // Oracle's arithmetic on SQLite values: numbers as exact decimals, dates moved by days, ||
-// joining texts with NULL as empty. The translator turns each expression of + - * / || and
-// unary minus into one call of kCalcFunction, so that intermediate results keep every digit:
-//
-//     a * (b - c) || 'x'   ->   VORNA_CALC('...-*.|', a, b, c, 'x')
-//
-// The program (first argument) is postfix: '.' takes the next operand; '+', '-', '*', '/'
-// and '|' (concatenation) combine the two values on top; 'n' negates and 'r' takes the
-// reciprocal of the value on top.
+// joining texts with NULL as empty, as the calls of kCalcFunction ask (dialect/calc_call.h).
 #pragma once
 
 #include "decimal.h"
+#include "platform/engine/dialect/calc_call.h"
 
 #include <optional>
 
@@ -18,10 +12,6 @@ struct sqlite3_context;
 struct sqlite3_value;
 
 namespace vorna::engine {
-
-inline constexpr const char* kCalcFunction = "VORNA_CALC";
-// Operands of one call; SQLite takes at most 127 arguments, the program is one of them.
-inline constexpr int kMaxCalcOperands = 99;
 
 // VORNA_CALC, VORNA_TRIM, ABS, ROUND of numbers, SUM and AVG over decimals.
 void registerArithmeticFunctions(sqlite3* db);
