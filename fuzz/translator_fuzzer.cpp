@@ -1,7 +1,9 @@
-// libFuzzer target: any text given to the engine as a statement is translated and prepared
-// without a crash, a sanitizer report or an exception other than the engine's own error.
+// libFuzzer target: any text given to the engine as a statement is translated (for the embedded
+// engine and for the server) and prepared without a crash, a sanitizer report or an exception
+// other than the engine's own error.
 #include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
+#include "platform/engine/dialect/pg_dialect.h"
 #include "platform/engine/dialect/translator.h"
 
 #include <cstddef>
@@ -40,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         translate(text, context);
     } catch (const Error&) {
+    }
+    for (const bool positionalBinds : {false, true}) {
+        try {
+            translatePostgres(text, context, positionalBinds);
+        } catch (const Error&) {
+        }
     }
     try {
         // Prepared only: running could legitimately take any time (a recursive query).
