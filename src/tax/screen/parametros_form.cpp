@@ -102,7 +102,7 @@ void TF_ParametrosIBS_CBS_IS::buildLayout() {
     });
 
     Pn_StatusMensagem = new WaitPanel(this);
-    installSimulation(*this);
+    installSimulation({*this, *ibsPage, *cbsPage, *PgC_Parametros});
 }
 
 QWidget* TF_ParametrosIBS_CBS_IS::buildIsTab() {

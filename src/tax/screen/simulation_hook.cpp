@@ -1,10 +1,11 @@
 #include "tax/screen/simulation_hook.h"
 
+#include "forms/global_form5.h"
 #include "platform/dataset/query.h"
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/module_application.h"
-#include "tax/screen/parametros_form.h"
+#include "tax/screen/rule_page.h"
 #include "tax/screen/simular_window.h"
 
 #include <QAction>
@@ -13,7 +14,8 @@
 
 namespace vorna::tax {
 
-void installSimulation(TF_ParametrosIBS_CBS_IS& form) {
+void installSimulation(const SimulationScreen& screen) {
+    forms::TF_Global_Form5& form = screen.window;
     QToolButton* button =
         form.addToolButton(QStringLiteral("B_Simular"), QStringLiteral("Si&mular"),
                            QStringLiteral("Simular a regra aplicável a uma operação (F9)"));
@@ -23,26 +25,27 @@ void installSimulation(TF_ParametrosIBS_CBS_IS& form) {
     shortcut->setShortcutContext(Qt::WindowShortcut);
     form.addAction(shortcut);
     QObject::connect(button, &QToolButton::clicked, &form,
-                     [&form] { ui::guarded([&form] { openSimulation(form); }); });
+                     [screen] { ui::guarded([&screen] { openSimulation(screen); }); });
     QObject::connect(shortcut, &QAction::triggered, button, &QToolButton::click);
 }
 
-void openSimulation(TF_ParametrosIBS_CBS_IS& form) {
-    auto* window = form.findChild<TF_ParametrosIBS_CBS_IS_Simular*>();
+void openSimulation(const SimulationScreen& screen) {
+    auto* window = screen.window.findChild<TF_ParametrosIBS_CBS_IS_Simular*>();
     if (!window) {
         // The CNAE list as the CBS grid offers it (sorted by code, opened by typing).
-        ui::GridColumn* activities = form.cbsPage->column(field::IdCnae);
+        ui::GridColumn* activities = screen.cbsPage.column(field::IdCnae);
         window = new TF_ParametrosIBS_CBS_IS_Simular(
             activities->definition().lookup,
-            [&form](Tax tax, qint64 rule) { showRuleInGrid(form, tax, rule); }, &form);
+            [screen](Tax tax, qint64 rule) { showRuleInGrid(screen, tax, rule); }, &screen.window);
     }
     window->show();
     window->raise();
     window->activateWindow();
 }
 
-void showRuleInGrid(TF_ParametrosIBS_CBS_IS& form, Tax tax, qint64 rule) {
-    RulePage* page = tax == Tax::IBS ? form.ibsPage : form.cbsPage;
+void showRuleInGrid(const SimulationScreen& screen, Tax tax, qint64 rule) {
+    forms::TF_Global_Form5& form = screen.window;
+    RulePage* page = tax == Tax::IBS ? &screen.ibsPage : &screen.cbsPage;
     dataset::Query* query = page->query();
     const dataset::DataSetState state = query->state();
     if (state == dataset::DataSetState::Insert || state == dataset::DataSetState::Edit) {
@@ -52,8 +55,8 @@ void showRuleInGrid(TF_ParametrosIBS_CBS_IS& form, Tax tax, qint64 rule) {
                             &form);
         return;
     }
-    if (!form.isVisiblePage(page))
-        form.PgC_Parametros->setCurrentWidget(page); // as a click on the tab: read again
+    if (screen.tabs.currentWidget() != page)
+        screen.tabs.setCurrentWidget(page); // as a click on the tab: read again
     const engine::Value key(static_cast<double>(rule));
     if (!query->isActive() || !query->locate(page->tax().keyField, key)) {
         page->reopenKeepingPosition(); // written since the grid was read
