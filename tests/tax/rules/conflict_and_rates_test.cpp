@@ -1,5 +1,5 @@
 // The conflict check against stored rules and the server's rate arithmetic, on each engine.
-#include "tax/screen/screen_fixture.h"
+#include "tax/rules/rules_fixture.h"
 
 #include "tax/rules/conflict_check.h"
 #include "tax/rules/rate_calculation.h"
@@ -10,9 +10,9 @@ namespace {
 using testing::eachEngine;
 using testing::engineName;
 using testing::OnEachEngine;
-using testing::ScreenFixture;
+using testing::RulesFixture;
 
-class ConflictCheck : public OnEachEngine<ScreenFixture> {
+class ConflictCheck : public OnEachEngine<RulesFixture> {
 protected:
     QDate today = QDate::currentDate();
 
@@ -94,7 +94,7 @@ TEST_P(ConflictCheck, PeriodSourceSStartsTodayWithoutEnd) {
     EXPECT_FALSE(ruleInConflict(ibs(), candidate(5, "RJ"), {"S", nullptr}));
 }
 
-class RateArithmetic : public OnEachEngine<ScreenFixture> {};
+class RateArithmetic : public OnEachEngine<RulesFixture> {};
 
 TEST_P(RateArithmetic, ComputedByTheServer) {
     EXPECT_DOUBLE_EQ(effectiveRate(10, 60), 4);

@@ -1,7 +1,7 @@
 // Which rule applies to an operation: the database functions VORNA_FIS.PKG_REGRAS.REGRA_IBS /
 // REGRA_CBS and the module's resolver, over one small set of rules covering every level of both
 // taxes, run on the same table of operations.
-#include "tax/screen/screen_fixture.h"
+#include "tax/rules/rules_fixture.h"
 
 #include "platform/engine/error.h"
 #include "tax/rules/rule_resolver.h"
@@ -11,7 +11,7 @@
 namespace vorna::tax {
 namespace {
 
-using testing::ScreenFixture;
+using testing::RulesFixture;
 
 constexpr qint64 kSaoPaulo = 3550308, kCampinas = 3509502, kRio = 3304557;
 constexpr qint64 kCnaeA = 4711302, kCnaeB = 1011201;
@@ -32,10 +32,10 @@ struct ResolverCase {
     int level = 0;   // the winner's level (or the conflict's)
 };
 
-class RuleResolver : public ScreenFixture, public ::testing::WithParamInterface<ResolverCase> {
+class RuleResolver : public RulesFixture, public ::testing::WithParamInterface<ResolverCase> {
 protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
+        RulesFixture::SetUp();
         storeRules();
     }
 

@@ -1,7 +1,7 @@
 // The update statements on the host database: the IBS modify stores an empty rate as 0, the
 // inserts and the CBS modify store it empty; the rule queries list rules with missing
 // references and compute EXPIRADA and the base's text.
-#include "tax/screen/screen_fixture.h"
+#include "tax/rules/rules_fixture.h"
 
 #include "platform/dataset/update_sql.h"
 #include "tax/rules/tax_description.h"
@@ -9,9 +9,9 @@
 namespace vorna::tax {
 namespace {
 
-using testing::ScreenFixture;
+using testing::RulesFixture;
 
-class RuleStatements : public ScreenFixture {
+class RuleStatements : public RulesFixture {
 protected:
     // A rule query with its update statements, cached, opened.
     std::unique_ptr<dataset::Query> open(const TaxDescription& tax, dataset::UpdateSql& upd) {
