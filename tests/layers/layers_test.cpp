@@ -23,10 +23,10 @@ namespace {
 enum QtUse { Core, Gui, Widgets };
 
 struct Layer {
-    std::string folder;              // under src/
-    std::vector<std::string> uses;   // folders under src/ it may include
-    QtUse qt;                        // the highest Qt module it may use
-    std::vector<std::string> cApis;  // engine C headers it may include
+    std::string folder;             // under src/
+    std::vector<std::string> uses;  // folders under src/ it may include
+    QtUse qt;                       // the highest Qt module it may use
+    std::vector<std::string> cApis; // engine C headers it may include
 };
 
 const std::vector<std::string> kPlatform = {"platform/engine", "platform/dataset", "platform/ui",
@@ -42,9 +42,13 @@ std::vector<std::string> with(std::vector<std::string> a, const std::vector<std:
 const std::vector<Layer>& layers() {
     static const std::vector<Layer> table = {
         {"platform/engine/dialect", {"platform/engine"}, Core, {}},
-        {"platform/engine/sqlite", {"platform/engine", "platform/engine/dialect"}, Core,
+        {"platform/engine/sqlite",
+         {"platform/engine", "platform/engine/dialect"},
+         Core,
          {"sqlite3.h"}},
-        {"platform/engine/postgres", {"platform/engine", "platform/engine/dialect"}, Core,
+        {"platform/engine/postgres",
+         {"platform/engine", "platform/engine/dialect"},
+         Core,
          {"libpq-fe.h"}},
         {"platform/engine",
          {"platform/engine/dialect", "platform/engine/sqlite", "platform/engine/postgres"},
@@ -58,13 +62,18 @@ const std::vector<Layer>& layers() {
         {"search", with(kPlatform, {"session"}), Widgets, {}},
         {"forms", with(kPlatform, {"session", "search"}), Widgets, {}},
         {"errors", with(kPlatform, {"session", "search", "forms"}), Widgets, {}},
-        {"tax/rules", {"platform/engine", "platform/dataset", "platform/statement_text", "session"},
-         Gui, {}},
-        {"tax/screen", with(kPlatform, {"session", "search", "forms", "errors", "tax/rules"}),
-         Widgets, {}},
+        {"tax/rules",
+         {"platform/engine", "platform/dataset", "platform/statement_text", "session"},
+         Gui,
+         {}},
+        {"tax/screen",
+         with(kPlatform, {"session", "search", "forms", "errors", "tax/rules"}),
+         Widgets,
+         {}},
         {"module",
          with(kPlatform, {"session", "search", "forms", "errors", "tax/rules", "tax/screen"}),
-         Widgets, {}},
+         Widgets,
+         {}},
     };
     return table;
 }
@@ -145,9 +154,8 @@ std::vector<std::string> violations(const fs::path& src) {
                 const std::string target = fs::path(inc.path).parent_path().generic_string();
                 const Layer* reached = layerOf(target);
                 const bool own = reached == layer;
-                const bool allowed =
-                    reached && std::find(layer->uses.begin(), layer->uses.end(),
-                                         reached->folder) != layer->uses.end();
+                const bool allowed = reached && std::find(layer->uses.begin(), layer->uses.end(),
+                                                          reached->folder) != layer->uses.end();
                 if (!own && !allowed)
                     found.push_back(where + " (" + layer->folder + " may not use " +
                                     (reached ? reached->folder : target) + ")");
@@ -155,8 +163,7 @@ std::vector<std::string> violations(const fs::path& src) {
             }
             const std::string name = fs::path(inc.path).filename().string();
             if (kEngineCApis.count(inc.path) &&
-                std::find(layer->cApis.begin(), layer->cApis.end(), inc.path) ==
-                    layer->cApis.end())
+                std::find(layer->cApis.begin(), layer->cApis.end(), inc.path) == layer->cApis.end())
                 found.push_back(where + " (an engine's C API outside its engine)");
             else if (layer->qt < Widgets && name.rfind('Q', 0) == 0 && widgets.count(name))
                 found.push_back(where + " (" + layer->folder + " may not use Qt Widgets)");
@@ -196,8 +203,9 @@ TEST(Layers, NamesEachIncludeThatRunsBackUp) {
                                       "#include \"tax/rules/rule_checks.h\"\n");
     write("platform/dataset/query.cpp", "#include \"query.h\"\n"
                                         "#include \"platform/engine/sqlite/session.h\"\n");
-    write("tax/rules/rule_checks.cpp", "#include <QString>\n#include <QColor>\n"
-                                       "  #  include <QWidget>\n#include \"tax/screen/wait_panel.h\"\n");
+    write("tax/rules/rule_checks.cpp",
+          "#include <QString>\n#include <QColor>\n"
+          "  #  include <QWidget>\n#include \"tax/screen/wait_panel.h\"\n");
     write("session/data_module.cpp", "#include <sqlite3.h>\n#include \"platform/ui/messages.h\"\n");
     write("stray/file.cpp", "#include <QString>\n");
     const auto found = violations(src);
