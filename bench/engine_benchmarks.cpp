@@ -1,5 +1,6 @@
 // The engine against raw SQLite on the statements users wait for: the IBS rule listing, the
-// server clock read before every save, and the conflict check.
+// server clock read before every save, the conflict check, and the lists sorted in Portuguese
+// against byte order.
 #include "bench_database.h"
 #include "raw_statement.h"
 #include "read_every_row.h"
@@ -85,12 +86,57 @@ void ConflictQuery_Raw(benchmark::State& state) {
     }
 }
 
+// The screen's municipality and NCM lists, all 5,570 municipalities and the whole NCM table:
+// the engine sorts their names in Portuguese (ORDER BY's collation); raw SQLite runs the same
+// statement in byte order (COLLATE BINARY on each term), the order the collation replaced.
+struct OrderedList {
+    const char* portuguese;
+    std::string bytes;
+};
+const OrderedList& orderedList(std::int64_t which) {
+    static const OrderedList lists[] = {
+        {testing::statements::kQrCidade,
+         std::string(testing::statements::kQrCidade) + " COLLATE BINARY"},
+        {testing::statements::kQrNcm,
+         [] {
+             std::string text = testing::statements::kQrNcm;
+             const std::string order = "TMP.VIGENTE DESC,TMP.DESCRICAO";
+             return text.replace(text.rfind(order), order.size(),
+                                 "TMP.VIGENTE COLLATE BINARY DESC,TMP.DESCRICAO COLLATE BINARY");
+         }()},
+    };
+    return lists[which];
+}
+
+void PortugueseOrder_Engine(benchmark::State& state) {
+    engine::Connection& connection = benchDatabase();
+    long long rows = 0;
+    for (auto _ : state) {
+        engine::Statement statement = connection.prepare(orderedList(state.range(0)).portuguese);
+        rows = readEveryRow(statement);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void PortugueseOrder_Raw(benchmark::State& state) {
+    RawStatement statement(benchDatabase().handle(), orderedList(state.range(0)).bytes);
+    long long rows = 0;
+    for (auto _ : state) {
+        statement.bind({});
+        rows = statement.readAll();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 BENCHMARK(IbsListing_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(IbsListing_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sysdate_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sysdate_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConflictQuery_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConflictQuery_Raw)->Unit(benchmark::kMicrosecond);
+// 0: municipalities, 1: NCM.
+BENCHMARK(PortugueseOrder_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PortugueseOrder_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vorna::bench

@@ -116,16 +116,15 @@ TEST_P(EntryPoint, UnreadableServerDateIsReportedAndNothingIsShown) {
     for (bool modal : {true, false}) {
         errors.clear();
         QStringList dialogs;
-        auto watch = whenModal(
-            [&](QWidget* w) {
-                dialogs << (w->objectName() + ": " + messageBoxText(w));
-                w->close();
-            },
-            300);
+        auto watch = whenModal([&](QWidget* w) {
+            dialogs << (w->objectName() + ": " + messageBoxText(w));
+            w->close();
+        });
         ui::guarded(
             [&] { tax::openParametersScreen(modal); }); // as the exported entry point runs it
+        // Opening has returned: a dialog it had shown would have been closed by the watch.
         // No watch outlives the case.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return watch->finished(); })) << modal;
+        settle(*watch);
         QPointer<tax::TF_ParametrosIBS_CBS_IS> created = tax::F_ParametrosIBS_CBS_IS;
         opened << created;
         EXPECT_TRUE(dialogs.isEmpty()) << modal << " " << dialogs.join("; ").toStdString();
