@@ -86,9 +86,10 @@ void ConflictQuery_Raw(benchmark::State& state) {
     }
 }
 
-// The screen's municipality and NCM lists, all 5,570 municipalities and the whole NCM table:
-// the engine sorts their names in Portuguese (ORDER BY's collation); raw SQLite runs the same
-// statement in byte order (COLLATE BINARY on each term), the order the collation replaced.
+// The screen's municipality and NCM lists, all 5,570 municipalities and the whole NCM table,
+// read through the engine: sorted in Portuguese (the collation every ORDER BY gets) and, as the
+// measure of what the collation costs, the same statement in byte order (COLLATE BINARY on each
+// term of its ORDER BY). Against raw SQLite too, in byte order, for the whole of the engine.
 struct OrderedList {
     const char* portuguese;
     std::string bytes;
@@ -108,17 +109,29 @@ const OrderedList& orderedList(std::int64_t which) {
     return lists[which];
 }
 
-void PortugueseOrder_Engine(benchmark::State& state) {
+void readThroughEngine(benchmark::State& state, const std::string& text) {
     engine::Connection& connection = benchDatabase();
     long long rows = 0;
     for (auto _ : state) {
-        engine::Statement statement = connection.prepare(orderedList(state.range(0)).portuguese);
+        engine::Statement statement = connection.prepare(text);
         rows = readEveryRow(statement);
     }
     state.counters["rows"] = double(rows);
 }
 
-void PortugueseOrder_Raw(benchmark::State& state) {
+void ListOrder_Portuguese(benchmark::State& state) {
+    readThroughEngine(state, orderedList(state.range(0)).portuguese);
+}
+
+void ListOrder_Bytes(benchmark::State& state) {
+    readThroughEngine(state, orderedList(state.range(0)).bytes);
+}
+
+void ListOrder_Engine(benchmark::State& state) {
+    readThroughEngine(state, orderedList(state.range(0)).portuguese);
+}
+
+void ListOrder_Raw(benchmark::State& state) {
     RawStatement statement(benchDatabase().handle(), orderedList(state.range(0)).bytes);
     long long rows = 0;
     for (auto _ : state) {
@@ -135,8 +148,10 @@ BENCHMARK(Sysdate_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConflictQuery_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConflictQuery_Raw)->Unit(benchmark::kMicrosecond);
 // 0: municipalities, 1: NCM.
-BENCHMARK(PortugueseOrder_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(PortugueseOrder_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListOrder_Portuguese)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListOrder_Bytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListOrder_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListOrder_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vorna::bench

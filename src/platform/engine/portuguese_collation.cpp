@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -112,14 +113,16 @@ Weight weightOf(char32_t cp) {
     return w;
 }
 
+// Built when the library loads, so that a comparison pays no check of a first use.
+const std::array<Weight, kTableSize> kWeights = [] {
+    std::array<Weight, kTableSize> t{};
+    for (char32_t cp = 0; cp < kTableSize; ++cp)
+        t[cp] = weightOf(cp);
+    return t;
+}();
+
 const std::array<Weight, kTableSize>& weights() {
-    static const std::array<Weight, kTableSize> table = [] {
-        std::array<Weight, kTableSize> t{};
-        for (char32_t cp = 0; cp < kTableSize; ++cp)
-            t[cp] = weightOf(cp);
-        return t;
-    }();
-    return table;
+    return kWeights;
 }
 
 // Reads one character of UTF-8 at `i` and moves past it; a byte that starts no valid
@@ -164,7 +167,32 @@ int collate(void*, int lengthA, const void* a, int lengthB, const void* b) {
 
 int comparePortuguese(std::string_view a, std::string_view b) {
     const auto& table = weights();
-    std::size_t i = 0, j = 0;
+    // Equal bytes weigh the same on every level: the comparison starts at the first character
+    // that differs (backing up to the start of a character cut in the middle).
+    std::size_t same = 0;
+    const std::size_t shorter = std::min(a.size(), b.size());
+    for (std::uint64_t wa = 0, wb = 0; same + 8 <= shorter; same += 8) {
+        std::memcpy(&wa, a.data() + same, 8);
+        std::memcpy(&wb, b.data() + same, 8);
+        if (wa != wb)
+            break;
+    }
+    while (same < shorter && a[same] == b[same])
+        ++same;
+    const auto continues = [same = &same](std::string_view s) {
+        return *same < s.size() && (static_cast<unsigned char>(s[*same]) & 0xC0) == 0x80;
+    };
+    while (same > 0 && (continues(a) || continues(b)))
+        --same;
+    // Most texts differ first in two ASCII characters of different weight: decided there.
+    if (same < shorter) {
+        const auto ca = static_cast<unsigned char>(a[same]);
+        const auto cb = static_cast<unsigned char>(b[same]);
+        if (ca < 0x80 && cb < 0x80 && table[ca].primary && table[cb].primary &&
+            table[ca].primary != table[cb].primary)
+            return table[ca].primary < table[cb].primary ? -1 : 1;
+    }
+    std::size_t i = same, j = same;
     int accents = 0; // first difference of accent, then of case, decide between equal letters
     int cases = 0;
     Weight wa, wb;

@@ -432,6 +432,25 @@ TEST_P(Dialect, TextOrdersInPortugueseAndComparesExactly) {
               std::to_string(portuguese.size()));
 }
 
+// Accents in ICU's order (acute, grave, circumflex, tilde...), lower before upper case, and texts
+// that share a beginning cut inside a character ("é" and "è" share their first byte).
+TEST_P(Dialect, AccentsAndCaseOrderAsIcuOrdersThem) {
+    const std::vector<std::string> icu = {
+        " a", "1", "a",    "á",    "à",  "â",  "ã",  "a,b",         "a.b",       "c",
+        "ç",  "d", "e",    "E",    "é",  "É",  "è",  "ê",           "ë",         "n",
+        "ñ",  "o", "Ólea", "Óleo", "pe", "pé", "Pé", "Santo André", "Sao Paulo", "São Paulo"};
+    std::vector<std::string> shuffled(icu.rbegin(), icu.rend());
+    std::rotate(shuffled.begin(), shuffled.begin() + 7, shuffled.end());
+    for (std::size_t i = 0; i < shuffled.size(); ++i)
+        db->execute("INSERT INTO VORNA_FIS.T (ID, NOME) VALUES (:I, :N)",
+                    {{"I", static_cast<std::int64_t>(i)}, {"N", shuffled[i]}});
+    std::vector<std::string> sorted;
+    Statement st = db->prepare("SELECT NOME FROM VORNA_FIS.T ORDER BY NOME");
+    while (st.step())
+        sorted.push_back(st.column(0).toText());
+    EXPECT_EQ(sorted, icu);
+}
+
 TEST_P(Dialect, StatementsTheEngineCannotRunFailClearly) {
     EXPECT_THROW(db->execute("select * from vorna_fis.nao_existe"), Error);
     EXPECT_THROW(db->execute("select 'unterminated from dual"), Error);
