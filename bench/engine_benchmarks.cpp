@@ -1,5 +1,6 @@
 // The engine against raw SQLite on the statements users wait for: the IBS rule listing, the
-// server clock read before every save, and the conflict check.
+// server clock read before every save, the conflict check, and the lists sorted in Portuguese
+// against byte order.
 #include "bench_database.h"
 #include "raw_statement.h"
 #include "read_every_row.h"
@@ -85,12 +86,72 @@ void ConflictQuery_Raw(benchmark::State& state) {
     }
 }
 
+// The screen's municipality and NCM lists, all 5,570 municipalities and the whole NCM table,
+// read through the engine: sorted in Portuguese (the collation every ORDER BY gets) and, as the
+// measure of what the collation costs, the same statement in byte order (COLLATE BINARY on each
+// term of its ORDER BY). Against raw SQLite too, in byte order, for the whole of the engine.
+struct OrderedList {
+    const char* portuguese;
+    std::string bytes;
+};
+const OrderedList& orderedList(std::int64_t which) {
+    static const OrderedList lists[] = {
+        {testing::statements::kQrCidade,
+         std::string(testing::statements::kQrCidade) + " COLLATE BINARY"},
+        {testing::statements::kQrNcm,
+         [] {
+             std::string text = testing::statements::kQrNcm;
+             const std::string order = "TMP.VIGENTE DESC,TMP.DESCRICAO";
+             return text.replace(text.rfind(order), order.size(),
+                                 "TMP.VIGENTE COLLATE BINARY DESC,TMP.DESCRICAO COLLATE BINARY");
+         }()},
+    };
+    return lists[which];
+}
+
+void readThroughEngine(benchmark::State& state, const std::string& text) {
+    engine::Connection& connection = benchDatabase();
+    long long rows = 0;
+    for (auto _ : state) {
+        engine::Statement statement = connection.prepare(text);
+        rows = readEveryRow(statement);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void ListOrder_Portuguese(benchmark::State& state) {
+    readThroughEngine(state, orderedList(state.range(0)).portuguese);
+}
+
+void ListOrder_Bytes(benchmark::State& state) {
+    readThroughEngine(state, orderedList(state.range(0)).bytes);
+}
+
+void ListOrder_Engine(benchmark::State& state) {
+    readThroughEngine(state, orderedList(state.range(0)).portuguese);
+}
+
+void ListOrder_Raw(benchmark::State& state) {
+    RawStatement statement(benchDatabase().handle(), orderedList(state.range(0)).bytes);
+    long long rows = 0;
+    for (auto _ : state) {
+        statement.bind({});
+        rows = statement.readAll();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 BENCHMARK(IbsListing_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(IbsListing_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sysdate_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sysdate_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConflictQuery_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConflictQuery_Raw)->Unit(benchmark::kMicrosecond);
+// 0: municipalities, 1: NCM.
+BENCHMARK(ListOrder_Portuguese)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListOrder_Bytes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListOrder_Engine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListOrder_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace vorna::bench

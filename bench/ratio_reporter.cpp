@@ -9,8 +9,11 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.run_type != Run::RT_Iteration || run.iterations == 0)
             continue;
-        nanosecondsPerCall_[run.benchmark_name()] =
-            run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+        // With --benchmark_repetitions, the least disturbed repetition of each case.
+        const double perCall = run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+        auto [slot, first] = nanosecondsPerCall_.try_emplace(run.benchmark_name(), perCall);
+        if (!first && perCall < slot->second)
+            slot->second = perCall;
     }
 }
 
@@ -51,6 +54,25 @@ void RatioReporter::Finalize() {
         std::printf("%-24s %11.1f us %11.1f us %11.1f us\n",
                     (name.substr(0, cut) + name.substr(cut + 7)).c_str(), engineTime / 1000,
                     statements->second / 1000, (engineTime - statements->second) / 1000);
+    }
+    // A case measured in Portuguese order and in byte order (X_Portuguese, X_Bytes): what the
+    // collation costs.
+    header = false;
+    for (const auto& [name, portugueseTime] : nanosecondsPerCall_) {
+        const auto cut = name.rfind("_Portuguese");
+        if (cut == std::string::npos)
+            continue;
+        const std::string args = name.substr(cut + 11);
+        auto bytes = nanosecondsPerCall_.find(name.substr(0, cut) + "_Bytes" + args);
+        if (bytes == nanosecondsPerCall_.end())
+            continue;
+        if (!header) {
+            std::printf("\nPortuguese order against byte order, CPU time per call\n");
+            std::printf("%-24s %14s %14s %8s\n", "case", "portuguese", "bytes", "ratio");
+            header = true;
+        }
+        std::printf("%-24s %11.1f us %11.1f us %7.2fx\n", (name.substr(0, cut) + args).c_str(),
+                    portugueseTime / 1000, bytes->second / 1000, portugueseTime / bytes->second);
     }
     std::fflush(stdout);
 }

@@ -120,9 +120,9 @@ TEST_F(ErroDialog, FailingTranslationLeavesTranslateBeforeTheDialogShows) {
     ASSERT_TRUE(first->fired);
 
     dropRoutine("VORNA.PKG_ERRO.MENSAGEM_ERRO");
-    auto second = whenModal([](QWidget* w) { w->close(); }, 500);
+    auto second = whenModal([](QWidget* w) { w->close(); });
     EXPECT_ANY_THROW(erro->Translate(nullptr, std::runtime_error("segundo")));
-    (void)QTest::qWaitFor([&] { return second->finished(); }, 2000);
+    settle(*second);
     EXPECT_FALSE(second->fired);
     EXPECT_EQ(erro->sMensagemTecnica, "segundo");
     EXPECT_EQ(erro->Memo1->toPlainText(), "primeiro");

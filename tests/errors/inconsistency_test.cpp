@@ -77,9 +77,9 @@ TEST_F(Inconsistency, NothingRecordedShowsNothingAndStillCleansUp) {
          "9)");
     dataModule->SetEmpresa(2); // company 2 has no pending problem
     addPending(1, DateTime::fromParts(2026, 1, 5), 1, "NFE", "1", "outra empresa");
-    auto watch = whenModal([](QWidget* w) { w->close(); }, 500);
+    auto watch = whenModal([](QWidget* w) { w->close(); });
     erro->Translate(nullptr, std::runtime_error("ORA-20500: CTB_ONLINE erro de contabilização"));
-    (void)QTest::qWaitFor([&] { return watch->finished(); }, 2000);
+    settle(*watch);
     EXPECT_FALSE(watch->fired);
     EXPECT_EQ(workRows(), 0);
     EXPECT_EQ(erro->sMensagemTecnica, QString()); // the marked error is never kept nor shown
@@ -199,9 +199,9 @@ TEST_F(Inconsistency, RecordingFailureLeavesAtOnce) {
 TEST_F(Inconsistency, ScreenFailureStillCleansUpAndThenLeaves) {
     addPending(0, DateTime::fromParts(2026, 4, 1), 1, "NFE", "1", "x");
     dropRoutine("VORNA.PKG_VORNA.GET_EMPRESA"); // the company of the report header
-    auto watch = whenModal([](QWidget* w) { w->close(); }, 500);
+    auto watch = whenModal([](QWidget* w) { w->close(); });
     EXPECT_ANY_THROW(errors::ProcessarInconsistenciasContabeis());
-    (void)QTest::qWaitFor([&] { return watch->finished(); }, 2000);
+    settle(*watch);
     EXPECT_FALSE(watch->fired);
     EXPECT_EQ(workRows(), 0);
 }

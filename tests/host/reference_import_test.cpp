@@ -3,6 +3,7 @@
 // hold, and the refusal of files that cannot be imported.
 #include "db/reference_import.h"
 
+#include "support/engine_host_database.h"
 #include "support/temp_database.h"
 
 #include <QFile>
@@ -19,7 +20,6 @@ namespace {
 using engine::DateTime;
 using engine::Value;
 using import::ImportError;
-using testing::TempDatabase;
 
 const std::vector<std::string> kFiles = {"cclasstrib.json", "ncm.json", "nbs.json", "cnae.json",
                                          "municipios.tsv"};
@@ -51,7 +51,11 @@ std::string report(const ImportResult& result) {
 
 class ReferenceImport : public ::testing::Test {
 protected:
+    // The database file, unless the test runs on each engine.
+    virtual engine::EngineKind engineKind() const { return engine::EngineKind::Sqlite; }
+
     void SetUp() override {
+        database = std::make_unique<testing::EngineHostDatabase>(engineKind());
         // A database whose official tables were loaded from version 1 of the fixture.
         for (const char* table :
              {"VORNA_FIN.CIDADE", "VORNA_VEN.CNAE", "VORNA_FIS.CLASSIFICACAO_FISCAL",
@@ -69,7 +73,7 @@ protected:
         rule("CBS", 3, 7, {}, {}, {}, {}, 830001, "830");
     }
 
-    engine::Connection& db() { return temp.connection(); }
+    engine::Connection& db() { return database->connection(); }
 
     void rule(const std::string& tax, int id, int level, Value uf, Value city, Value cnae,
               Value classification, std::int64_t cClassTrib, const char* cst) {
@@ -122,7 +126,7 @@ protected:
 
     Value valueOf(const std::string& sql) { return db().queryValue(sql); }
 
-    TempDatabase temp;
+    std::unique_ptr<testing::EngineHostDatabase> database;
 };
 
 const import::TableDrift& driftOf(const ImportResult& result, const char* name) {
@@ -452,19 +456,34 @@ TEST_F(ReferenceImport, MissingFileAndSameTableTwiceAreRefused) {
     EXPECT_EQ(snapshot(), before);
 }
 
+// Cases run on the database file and on the test run's PostgreSQL server.
+class ReferenceImportOnEachEngine : public ReferenceImport,
+                                    public ::testing::WithParamInterface<engine::EngineKind> {
+protected:
+    engine::EngineKind engineKind() const override { return GetParam(); }
+};
+
 // A failure of the database half-way through the writing leaves everything as it was.
-TEST_F(ReferenceImport, FailureWhileWritingRollsEverythingBack) {
+TEST_P(ReferenceImportOnEachEngine, FailureWhileWritingRollsEverythingBack) {
     // A CNAE table whose descriptions must be short: the CNAE writes of version 2 break it,
     // after the cClassTrib, NCM and NBS files were written.
-    db().execute("CREATE TABLE VORNA_VEN.CNAE_NOVO (ID_CNAE NUMBER NOT NULL PRIMARY KEY, "
-                 "CODIGO_CNAE VARCHAR2(9) NOT NULL, DESCRICAO VARCHAR2(400) NOT NULL "
-                 "CHECK (LENGTH(DESCRICAO) < 40), SECAO VARCHAR2(1), DIVISAO VARCHAR2(2), "
-                 "FIM_VIGENCIA DATE)");
-    db().execute("INSERT INTO VORNA_VEN.CNAE_NOVO (ID_CNAE, CODIGO_CNAE, DESCRICAO, SECAO, "
-                 "DIVISAO, FIM_VIGENCIA) SELECT ID_CNAE, CODIGO_CNAE, SUBSTR(DESCRICAO, 1, 30), "
-                 "SECAO, DIVISAO, FIM_VIGENCIA FROM VORNA_VEN.CNAE");
-    db().execute("DROP TABLE VORNA_VEN.CNAE");
-    db().execute("ALTER TABLE VORNA_VEN.CNAE_NOVO RENAME TO \"VORNA_VEN.CNAE\"");
+    if (database->onServer()) {
+        db().execute("UPDATE VORNA_VEN.CNAE SET DESCRICAO = SUBSTR(DESCRICAO, 1, 30)");
+        db().execute("ALTER TABLE VORNA_VEN.CNAE ADD CONSTRAINT CNAE_CURTA "
+                     "CHECK (LENGTH(DESCRICAO) < 40)");
+    } else {
+        // SQLite cannot add a constraint to a table: the table is made again with it.
+        db().execute("CREATE TABLE VORNA_VEN.CNAE_NOVO (ID_CNAE NUMBER NOT NULL PRIMARY KEY, "
+                     "CODIGO_CNAE VARCHAR2(9) NOT NULL, DESCRICAO VARCHAR2(400) NOT NULL "
+                     "CHECK (LENGTH(DESCRICAO) < 40), SECAO VARCHAR2(1), DIVISAO VARCHAR2(2), "
+                     "FIM_VIGENCIA DATE)");
+        db().execute(
+            "INSERT INTO VORNA_VEN.CNAE_NOVO (ID_CNAE, CODIGO_CNAE, DESCRICAO, SECAO, "
+            "DIVISAO, FIM_VIGENCIA) SELECT ID_CNAE, CODIGO_CNAE, SUBSTR(DESCRICAO, 1, 30), "
+            "SECAO, DIVISAO, FIM_VIGENCIA FROM VORNA_VEN.CNAE");
+        db().execute("DROP TABLE VORNA_VEN.CNAE");
+        db().execute("ALTER TABLE VORNA_VEN.CNAE_NOVO RENAME TO \"VORNA_VEN.CNAE\"");
+    }
     const std::string before = snapshot();
     try {
         importReferenceFiles(db(), version("v2"), on1July());
@@ -476,6 +495,13 @@ TEST_F(ReferenceImport, FailureWhileWritingRollsEverythingBack) {
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(snapshot(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReferenceImportOnEachEngine,
+                         ::testing::Values(engine::EngineKind::Sqlite,
+                                           engine::EngineKind::Postgres),
+                         [](const ::testing::TestParamInfo<engine::EngineKind>& info) {
+                             return std::string(testing::engineTitle(info.param));
+                         });
 
 // Databases created before the end column existed in the CNAE and municipality tables.
 TEST_F(ReferenceImport, OlderDatabaseGetsTheEndColumnOnTheRealRunOnly) {

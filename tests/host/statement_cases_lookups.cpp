@@ -12,11 +12,21 @@ using engine::Value;
 using engine::ValueType;
 namespace sql = statements;
 
-SqlStep classification(int id, const char* ncm, Value from, Value to) {
+SqlStep classification(int id, const char* ncm, Value from, Value to,
+                       const std::string& description = {}) {
     return {"INSERT INTO VORNA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, "
             "CODIGO_CLASSIFICACAO, CODIGO_NCM, DESCRICAO, INICIO_VIGENCIA, FIM_VIGENCIA) "
             "VALUES (:I, :N, :N, :D, :F, :T)",
-            {{"I", id}, {"N", ncm}, {"D", std::string("Teste ") + ncm}, {"F", from}, {"T", to}}};
+            {{"I", id},
+             {"N", ncm},
+             {"D", description.empty() ? std::string("Teste ") + ncm : description},
+             {"F", from},
+             {"T", to}}};
+}
+
+SqlStep municipality(int id, const char* name, const char* uf) {
+    return {"INSERT INTO VORNA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (:I, :D, :U)",
+            {{"I", id}, {"D", std::string(name)}, {"U", std::string(uf)}}};
 }
 
 Value day(int offset) {
@@ -56,6 +66,35 @@ std::vector<StatementCase> lookupCases() {
                   {"Niterói", "RJ", "3303302"},
                   {"Rio de Janeiro", "RJ", "3304557"},
                   {"São Paulo", "SP", "3550308"}}},
+        // Lists sort names as a Brazilian reads them, accents and case aside.
+        {.name = "municipalities in portuguese order",
+         .setup = {municipality(3501707, "Américo Brasiliense", "SP"),
+                   municipality(3501905, "Amparo", "SP"),
+                   municipality(2910776, "Érico Cardoso", "BA"),
+                   municipality(2114007, "Zé Doca", "MA")},
+         .text = sql::kQrCidade,
+         .columns = {"DESCRICAO"},
+         .rows = {{"Américo Brasiliense"},
+                  {"Amparo"},
+                  {"Belo Horizonte"},
+                  {"Brasília"},
+                  {"Campinas"},
+                  {"Érico Cardoso"},
+                  {"Niterói"},
+                  {"Rio de Janeiro"},
+                  {"São Paulo"},
+                  {"Zé Doca"}}},
+        {.name = "ncm in portuguese order",
+         .setup = {classification(1, "99999901", noDate(), noDate(), "Zinco em formas brutas"),
+                   classification(2, "99999902", noDate(), noDate(), "Óleo de soja"),
+                   classification(3, "99999903", noDate(), noDate(), "abacates frescos"),
+                   classification(4, "99999904", noDate(), noDate(), "Ácido cítrico")},
+         .text = "SELECT TMP2.DESCRICAO FROM (" + std::string(sql::kQrNcm) +
+                 ") TMP2 WHERE TMP2.CODIGO_NCM LIKE '999999%'",
+         .rows = {{"abacates frescos"},
+                  {"Ácido cítrico"},
+                  {"Óleo de soja"},
+                  {"Zinco em formas brutas"}}},
         {.name = "cnae by description",
          .text = sql::kQrCnae,
          .columns = {"CODIGO_CNAE", "ID_CNAE"},
@@ -98,10 +137,11 @@ std::vector<StatementCase> lookupCases() {
         {.name = "state search statement",
          .text = "SELECT UF \"UF\", NOME \"Nome\" FROM VORNA_MAT.ESTADO ORDER BY NOME ",
          .columns = {"UF"},
-         // Binary order of the UTF-8 names, as the engine sorts text.
+         // Portuguese order of the names: Pará, Paraíba, Paraná; Rio de Janeiro before Rio
+         // Grande; São Paulo before Sergipe.
          .rows = {{"AC"}, {"AL"}, {"AP"}, {"AM"}, {"BA"}, {"CE"}, {"DF"}, {"ES"}, {"GO"},
-                  {"MA"}, {"MT"}, {"MS"}, {"MG"}, {"PR"}, {"PB"}, {"PA"}, {"PE"}, {"PI"},
-                  {"RN"}, {"RS"}, {"RJ"}, {"RO"}, {"RR"}, {"SC"}, {"SE"}, {"SP"}, {"TO"}}},
+                  {"MA"}, {"MT"}, {"MS"}, {"MG"}, {"PA"}, {"PB"}, {"PR"}, {"PE"}, {"PI"},
+                  {"RJ"}, {"RN"}, {"RS"}, {"RO"}, {"RR"}, {"SC"}, {"SP"}, {"SE"}, {"TO"}}},
         {.name = "municipality search within a state",
          .text = "SELECT DESCRICAO \"Cidade\", UF, ID_CIDADE \"Id Cidade\", CODIGO \"Código\" "
                  "FROM VORNA_FIN.CIDADE where uf = 'SP' ORDER BY DESCRICAO ",

@@ -2,6 +2,8 @@
 // inconsistency package and the statements the search dialogs build over a caller's select.
 #include "statement_cases.h"
 
+#include "platform/statement_text/search_statement.h"
+
 #include "support/temp_database.h"
 
 namespace vorna::testing {
@@ -175,7 +177,25 @@ std::vector<StatementCase> sessionCases() {
         {.name = "search contains in upper case",
          .text = searchStatement(kStates, "WHERE Upper(\"Nome\") LIKE '%RIO%' "),
          .columns = {"UF"},
-         .rows = {{"RN"}, {"RS"}, {"RJ"}}},
+         .rows = {{"RJ"}, {"RN"}, {"RS"}}},
+        // Ignoring case ignores accents: the search dialogs' line for "sao" and "PARAIBA".
+        {.name = "search ignoring case ignores accents",
+         .text = searchStatement(
+             kStates, search::searchWhereLine(search::CaseMode::Upper, "Nome", "Contendo", "sao")
+                          .toStdString()),
+         .columns = {"UF"},
+         .rows = {{"SP"}}},
+        {.name = "search in lower case ignores accents",
+         .text = searchStatement(kStates, search::searchWhereLine(search::CaseMode::Lower, "Nome",
+                                                                  "Iniciado", "PARAIBA")
+                                              .toStdString()),
+         .columns = {"UF"},
+         .rows = {{"PB"}}},
+        {.name = "identical search keeps the accents",
+         .text = searchStatement(kStates, search::searchWhereLine(search::CaseMode::Identical,
+                                                                  "Nome", "Iniciado", "Sao")
+                                              .toStdString()),
+         .rows = {}},
         {.name = "search does not upper case accented letters of the word",
          .text = searchStatement(kStates, "WHERE Upper(\"Nome\") LIKE 'SãO%' "),
          .rows = {}},

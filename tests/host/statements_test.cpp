@@ -1,8 +1,12 @@
 // Runs every statement of the module's table against a freshly created host database, on each
-// engine: a database file and the test run's PostgreSQL server.
+// engine: a database file and the test run's PostgreSQL server. The cases that store rules or
+// look for conflicts run twice: with the texts written out in the table and with the module's.
 #include "statement_cases.h"
 
 #include "support/engine_host_database.h"
+#include "support/module_statements.h"
+
+#include "tax_parameters/rule_statements.h"
 
 #include "platform/engine/catalog.h"
 #include "platform/engine/error.h"
@@ -11,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <tuple>
 
 namespace vorna::testing {
@@ -73,10 +78,76 @@ Rows query(engine::Connection& connection, const SqlStep& step,
     return readRows(statement, columns);
 }
 
+// The keys a conflict candidate has, read from its binds as the module reads them from the row.
+tax::sql::ConflictKeys conflictKeys(const engine::Binds& binds) {
+    tax::sql::ConflictKeys keys;
+    for (const auto& [name, value] : binds) {
+        if (name == "UF_DESTINO")
+            keys.state = !value.isNull() && value.toText() != "X";
+        else if (name == "MUNICIPIO_DESTINO")
+            keys.municipality = !value.isNull() && value.toDouble() != 0;
+        else if (name == "ID_CNAE")
+            keys.activity = !value.isNull() && value.toDouble() != 0;
+        else if (name == "ID_CLASSIFICACAO_FISCAL")
+            keys.classification = !value.isNull() && value.toDouble() != 0;
+    }
+    return keys;
+}
+
+// The text the module itself sends where a step or case uses the written-out text of a rule's
+// insert, modify, delete or conflict statement; empty for any other text.
+std::string moduleText(const std::string& text, const engine::Binds& binds) {
+    namespace sql = statements;
+    const auto joined = [](const QStringList& lines) { return lines.join('\n').toStdString(); };
+    if (text == sql::kInsertIbs)
+        return joined(tax::sql::ibsInsert());
+    if (text == sql::kModifyIbs)
+        return joined(tax::sql::ibsModify());
+    if (text == sql::kDeleteIbs)
+        return joined(tax::sql::ibsDelete());
+    if (text == sql::kInsertCbs)
+        return joined(tax::sql::cbsInsert());
+    if (text == sql::kModifyCbs)
+        return joined(tax::sql::cbsModify());
+    if (text == sql::kDeleteCbs)
+        return joined(tax::sql::cbsDelete());
+    if (text == sql::kConflictIbs)
+        return joined(tax::sql::ibsConflict(conflictKeys(binds)));
+    if (text == sql::kConflictCbs)
+        return joined(tax::sql::cbsConflict(conflictKeys(binds)));
+    return {};
+}
+
+// The same case with the module's own statement texts in place of the written-out ones, or
+// nothing when the case uses none of them.
+std::optional<StatementCase> withModuleStatements(StatementCase c) {
+    bool changed = false;
+    const auto swap = [&changed](std::string& text, const engine::Binds& binds) {
+        if (std::string own = moduleText(text, binds); !own.empty()) {
+            text = std::move(own);
+            changed = true;
+        }
+    };
+    for (SqlStep& step : c.setup)
+        swap(step.text, step.binds);
+    swap(c.text, c.binds);
+    swap(c.check.text, c.check.binds);
+    if (!changed)
+        return std::nullopt;
+    c.name += " with the module's statements";
+    return c;
+}
+
 std::vector<StatementCase> allCases() {
     std::vector<StatementCase> cases = sessionCases();
     for (auto&& more : {ruleCases(), lookupCases()})
         cases.insert(cases.end(), more.begin(), more.end());
+    // Each case that stores rules or looks for conflicts runs again with the texts the module
+    // sends, so that the module's statements are held to the same rows and errors.
+    const std::size_t written = cases.size();
+    for (std::size_t i = 0; i < written; ++i)
+        if (auto own = withModuleStatements(cases[i]))
+            cases.push_back(std::move(*own));
     return cases;
 }
 

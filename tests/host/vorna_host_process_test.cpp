@@ -149,8 +149,9 @@ TEST_F(VornaHostProcess, NoDisplayIsExplainedBeforeQtAborts) {
 }
 
 TEST_F(VornaHostProcess, ScreenshotOfTheParameterScreen) {
-    if (!QFile::exists(modulePath()))
-        GTEST_SKIP() << "the module library is not built";
+    // The test program depends on the module (tests/host/CMakeLists.txt): a missing library is
+    // a broken build, not a case to pass over.
+    ASSERT_TRUE(QFile::exists(modulePath())) << modulePath().toStdString() << " is not built";
     const QString png = folder.filePath("tela.png");
     const Result result = run({"--db", folder.filePath("v.db"), "--screenshot", png}, "");
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();

@@ -47,7 +47,7 @@ TEST_F(SearchFixture, PesquisaGlobal2DiffersOnlyWhereItsVariantSays) {
         // Enter in the comparison list searches; a single match stays listed.
         pressKey(child<QComboBox>(w, "ComboBox2"), Qt::Key_Return);
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(dialog.query()->sql().at(4), "WHERE Upper(\"Cidade\") LIKE '%CAMPINAS%' ");
+        EXPECT_EQ(dialog.query()->sql().at(4), caseWhere(true, "Cidade", "LIKE '%CAMPINAS%' "));
         EXPECT_EQ(dialog.grid()->model()->rowCount(), 1);
         EXPECT_EQ(w->focusWidget(), dialog.grid());
         // Enter on a case button searches too, then the grid again has the focus.

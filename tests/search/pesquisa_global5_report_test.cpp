@@ -84,7 +84,7 @@ TEST_F(ReportTest, MarkedRowsGiveTheirResultFieldTextsInResultOrder) {
         EXPECT_EQ(child<QComboBox>(w, "ComboBox2")->currentText(), "Contendo");
         EXPECT_EQ(dialog.query()->sql(),
                   (QStringList{"SELECT T.*  FROM (", MultiSql, ") T ", W,
-                               "WHERE Upper(\"DESCRICAO\") LIKE '%%' ", O, " AND ATIVO = 1 "}));
+                               caseWhere(true, "DESCRICAO", "LIKE '%%' "), O, " AND ATIVO = 1 "}));
         EXPECT_EQ(dialog.grid()->model()->rowCount(), 6);
         for (int row : {0, 2, 4})
             clickCell(dialog.grid(), row, 0);
@@ -208,12 +208,10 @@ TEST_F(ReportTest, SingleSelectionReturnsTheCurrentRowAndColumnsFollowEachUse) {
 
 TEST_F(ReportTest, ErrorsInOpenAreSwallowedAndTheRecordIsReset) {
     bool shown = false;
-    auto watch = whenModal(
-        [&](QWidget* w) {
-            shown = true;
-            w->close();
-        },
-        300);
+    auto watch = whenModal([&](QWidget* w) {
+        shown = true;
+        w->close();
+    });
     dialog.parametrosPesquisa.Sql = QStringLiteral("select NAO_EXISTE from CIDADE");
     dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
     EXPECT_FALSE(dialog.Open().has_value());
@@ -224,7 +222,8 @@ TEST_F(ReportTest, ErrorsInOpenAreSwallowedAndTheRecordIsReset) {
         "select 0 SEL, 1 A, 2 B, 3 C, 4 D, 5 E, 6 F, 7 G, 8 H, 9 I, 10 J, 11 K from CIDADE");
     dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
     EXPECT_FALSE(dialog.Open().has_value());
-    QTest::qWait(350);
+    // Every Open has returned: a dialog shown by one would have held it until the watch closed it.
+    settle(*watch);
     EXPECT_FALSE(shown);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }

@@ -77,7 +77,7 @@ TEST_F(PesquisaGlobal5Test, EnterOnASingleMatchReturnsItsValueAtOnce) {
         seen = dialog.query()->sql();
     });
     EXPECT_EQ(result, engine::Value(std::int64_t(2)));
-    EXPECT_EQ(seen, lines("WHERE Upper(\"Cidade\") LIKE '%CAMPI%' "));
+    EXPECT_EQ(seen, lines(caseWhere(true, "Cidade", "LIKE '%CAMPI%' ")));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.query()->isActive());
 }
@@ -91,24 +91,49 @@ TEST_F(PesquisaGlobal5Test, SeveralMatchesKeepTheFocusAndTheFirstRowThenEscCance
         EXPECT_EQ(w->focusWidget(), word);
         EXPECT_EQ(columnTexts(dialog.grid(), 0), (QStringList{"Santo André", "Rio de Janeiro"}));
         EXPECT_EQ(dialog.query()->recNo(), 1);
-        EXPECT_EQ(dialog.query()->sql(), lines("WHERE Upper(\"Cidade\") LIKE '%AN%' "));
+        EXPECT_EQ(dialog.query()->sql(), lines(caseWhere(true, "Cidade", "LIKE '%AN%' ")));
         pressKey(dialog.grid(), Qt::Key_Escape);
     });
     EXPECT_TRUE(result.isNull());
 }
 
 TEST_F(PesquisaGlobal5Test, NoMatchMovesTheFocusToTheGridAndOkOnTheEmptyListGivesNull) {
-    // Upper-casing changes only A to Z: "são" becomes "SãO", which "SÃO PAULO" does not hold.
+    // No municipality holds "Tóquio", with or without its accent.
     const engine::Value result = open([&](QWidget* w) {
-        typeWord(w, QStringLiteral("são"));
+        typeWord(w, QStringLiteral("tóquio"));
         pressKey(child<QLineEdit>(w, "Word_Search"), Qt::Key_Return);
         EXPECT_EQ(dialog.grid()->model()->rowCount(), 0);
         EXPECT_EQ(w->focusWidget(), dialog.grid());
-        EXPECT_EQ(dialog.query()->sql(),
-                  lines(QStringLiteral("WHERE Upper(\"Cidade\") LIKE '%SãO%' ")));
+        EXPECT_EQ(dialog.query()->sql(), lines(caseWhere(true, "Cidade", "LIKE '%TOQUIO%' ")));
         pressKey(dialog.grid(), Qt::Key_Return);
     });
     EXPECT_TRUE(result.isNull());
+}
+
+// A search that ignores case ignores accents too, typed or stored; "&Idêntico" tells them apart.
+TEST_F(PesquisaGlobal5Test, CaseInsensitiveSearchesIgnoreAccents) {
+    struct Case {
+        const char* radio;
+        QString word;
+        QStringList cities;
+    } cases[] = {
+        {"RadioMaiuscula", QStringLiteral("sao "), {"São Paulo", "SÃO SEBASTIÃO"}},
+        {"RadioMaiuscula", QStringLiteral("SANTO ANDRÉ"), {"Santo André"}},
+        {"RadioMinuscula", QStringLiteral("olho d'agua"), {"Olho d'Água das Flores"}},
+        {"RadioMinuscula", QStringLiteral("NITEROI"), {"Niterói"}},
+        {"RadioIdentico", QStringLiteral("Sao"), {}},
+    };
+    for (const Case& c : cases) {
+        QStringList found;
+        open([&](QWidget* w) {
+            QTest::mouseClick(child<QRadioButton>(w, c.radio), Qt::LeftButton);
+            typeWord(w, c.word);
+            pressKey(child<QLineEdit>(w, "Word_Search"), Qt::Key_F3);
+            found = columnTexts(dialog.grid(), 0);
+            pressKey(dialog.grid(), Qt::Key_Escape);
+        });
+        EXPECT_EQ(found, c.cities) << c.radio << " " << c.word.toStdString();
+    }
 }
 
 TEST_F(PesquisaGlobal5Test, CaseModesAndComparisonsChosenWithTheMouse) {
@@ -133,12 +158,12 @@ TEST_F(PesquisaGlobal5Test, CaseModesAndComparisonsChosenWithTheMouse) {
         {"RadioMinuscula",
          1,
          QStringLiteral("S"),
-         QStringLiteral("WHERE Lower(\"Cidade\") LIKE '%s' "),
+         caseWhere(false, "Cidade", "LIKE '%s' "),
          {"Olho d'Água das Flores", "Campinas"}},
         {"RadioMaiuscula",
          2,
          QStringLiteral("d'"),
-         QStringLiteral("WHERE Upper(\"Cidade\") LIKE '%D''%' "),
+         caseWhere(true, "Cidade", "LIKE '%D''%' "),
          {"Pau D'Arco", "Olho d'Água das Flores"}},
     };
     for (const Case& c : cases) {
@@ -167,7 +192,7 @@ TEST_F(PesquisaGlobal5Test, SortAfterSearchAndSearchAfterSortKeepEachOther) {
         auto* word = child<QLineEdit>(w, "Word_Search");
         typeWord(w, "o");
         pressKey(word, Qt::Key_Return); // several rows
-        const QString where = QStringLiteral("WHERE Upper(\"Cidade\") LIKE '%O%' ");
+        const QString where = caseWhere(true, "Cidade", "LIKE '%O%' ");
         clickTitle(dialog.grid(), 1); // UF
         EXPECT_EQ(dialog.query()->sql(), lines(where, "ORDER BY \"UF\""));
         EXPECT_EQ(columnTexts(dialog.grid(), 1).first(), "AL");
@@ -177,9 +202,11 @@ TEST_F(PesquisaGlobal5Test, SortAfterSearchAndSearchAfterSortKeepEachOther) {
         typeWord(w, "e");
         pressKey(word, Qt::Key_F3);
         EXPECT_EQ(dialog.query()->sql(),
-                  lines("WHERE Upper(\"Cidade\") LIKE '%E%' ", "ORDER BY \"Cidade\""));
-        EXPECT_EQ(columnTexts(dialog.grid(), 0), (QStringList{"Niterói", "Olho d'Água das Flores",
-                                                              "Rio de Janeiro", "SÃO SEBASTIÃO"}));
+                  lines(caseWhere(true, "Cidade", "LIKE '%E%' "), "ORDER BY \"Cidade\""));
+        // "Santo André" holds an E once its accent goes.
+        EXPECT_EQ(columnTexts(dialog.grid(), 0),
+                  (QStringList{"Niterói", "Olho d'Água das Flores", "Rio de Janeiro", "Santo André",
+                               "SÃO SEBASTIÃO"}));
         doubleClickRow(dialog.grid(), 2);
     });
     EXPECT_EQ(result, engine::Value(std::int64_t(6)));
@@ -282,11 +309,14 @@ TEST_F(PesquisaGlobal5Test, AnEmptyWordListsNonNullRowsWithContendoAndNothingWit
 
 TEST_F(PesquisaGlobal5Test, ARejectedStatementLeavesOpenBeforeShowing) {
     bool shown = false;
-    auto watch = whenModal([&](QWidget*) { shown = true; }, 300);
+    auto watch = whenModal([&](QWidget* w) {
+        shown = true;
+        w->close();
+    });
     EXPECT_ANY_THROW(dialog.Open("select NAO_EXISTE from CIDADE", 1, 1, 1, pgWordSearch, {}));
-    // The watch ends either way: on a dialog that opened, or when its time is up.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->finished(); }, 5000));
-    EXPECT_TRUE(watch->expired);
+    // Open has returned: a dialog it had shown would have held it until the watch closed it.
+    settle(*watch);
+    EXPECT_FALSE(watch->fired);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(dialog.query()->isActive());
 }

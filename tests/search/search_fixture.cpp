@@ -1,5 +1,7 @@
 #include "search_fixture.h"
 
+#include "platform/statement_text/search_statement.h"
+
 #include "platform/dataset/query.h"
 #include "platform/engine/catalog.h"
 #include "search/search_dialog_base.h"
@@ -120,6 +122,13 @@ QStringList columnTexts(search::SearchGrid* grid, int column) {
 QString sentText(QWidget* dialog) {
     auto* base = qobject_cast<search::SearchDialogBase*>(dialog);
     return base ? base->query()->sql().join('\n') : QString();
+}
+
+QString caseWhere(bool upper, const QString& quotedName, const QString& predicate) {
+    return QStringLiteral("WHERE TRANSLATE(%1(\"%2\"), '%3', '%4') %5")
+        .arg(upper ? QStringLiteral("Upper") : QStringLiteral("Lower"), quotedName,
+             QString::fromUtf16(search::kAccented),
+             QString::fromUtf16(upper ? search::kPlainUpper : search::kPlainLower), predicate);
 }
 
 } // namespace vorna::testing

@@ -53,5 +53,8 @@ void doubleClickRow(search::SearchGrid* grid, int row);
 QStringList columnTexts(search::SearchGrid* grid, int column);
 // The statement the dialog sent last, as the database received it.
 QString sentText(QWidget* dialog);
+// The WHERE line of a search in "&Maiúsculas" (upper) or "Mi&núsculas" mode: the column, quoted
+// as written in `quotedName`, without accents in that case, then `predicate`.
+QString caseWhere(bool upper, const QString& quotedName, const QString& predicate);
 
 } // namespace vorna::testing

@@ -97,7 +97,7 @@ TEST_F(SearchSafetyTest, QuotedNamesInSearchAndSort) {
         child<QComboBox>(w, "ComboBox2")->setCurrentIndex(0); // "Iniciado"
         typeWord(w, "a");
         pressKey(child<QLineEdit>(w, "Word_Search"), Qt::Key_F3);
-        EXPECT_EQ(dialog.query()->sql().at(4), "WHERE Upper(\"Ci\"\"dade\") LIKE 'A%' ");
+        EXPECT_EQ(dialog.query()->sql().at(4), caseWhere(true, "Ci\"\"dade", "LIKE 'A%' "));
         clickTitle(dialog.grid(), 0);
         EXPECT_EQ(dialog.query()->sql().last(), "ORDER BY \"Ci\"\"dade\"");
         EXPECT_EQ(columnTexts(dialog.grid(), 0), (QStringList{"a -- b", "a /* b", "a_b", "abc"}));

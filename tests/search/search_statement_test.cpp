@@ -56,12 +56,41 @@ TEST(CaseModes, ChangeOnlyAsciiLetters) {
     EXPECT_EQ(asciiUpper(QStringLiteral("são joão d'oeste ÿ")),
               QStringLiteral("SãO JOãO D'OESTE ÿ"));
     EXPECT_EQ(asciiLower(QStringLiteral("SÃO JOÃO Ç")), QStringLiteral("sÃo joÃo Ç"));
+    // Upper and lower case searches ignore accents on both sides; "Idêntico" keeps them.
     EXPECT_EQ(searchWhereLine(CaseMode::Upper, "Cidade", "Contendo", "são"),
-              QStringLiteral("WHERE Upper(\"Cidade\") LIKE '%SãO%' "));
+              QStringLiteral("WHERE TRANSLATE(Upper(\"Cidade\"), "
+                             "'ÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝáàâãäéèêëíìîïóòôõöúùûüçñýÿ', "
+                             "'AAAAAEEEEIIIIOOOOOUUUUCNYAAAAAEEEEIIIIOOOOOUUUUCNYY') "
+                             "LIKE '%SAO%' "));
     EXPECT_EQ(searchWhereLine(CaseMode::Lower, "Cidade", "Iniciado", "SÃO"),
-              QStringLiteral("WHERE Lower(\"Cidade\") LIKE 'sÃo%' "));
+              QStringLiteral("WHERE TRANSLATE(Lower(\"Cidade\"), "
+                             "'ÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝáàâãäéèêëíìîïóòôõöúùûüçñýÿ', "
+                             "'aaaaaeeeeiiiiooooouuuucnyaaaaaeeeeiiiiooooouuuucnyy') "
+                             "LIKE 'sao%' "));
     EXPECT_EQ(searchWhereLine(CaseMode::Identical, "Ci\"d", "=", "São"),
               QStringLiteral("WHERE \"Ci\"\"d\" = 'São' "));
+}
+
+TEST(CaseModes, AccentsGoInTheCaseOfTheSearch) {
+    struct Case {
+        const char16_t* typed;
+        CaseMode mode;
+        const char16_t* searched;
+    } cases[] = {
+        {u"sao jose", CaseMode::Upper, u"SAO JOSE"},
+        {u"São José", CaseMode::Upper, u"SAO JOSE"},
+        {u"SÃO JOSÉ", CaseMode::Lower, u"sao jose"},
+        {u"Açaí Ñandu Ýpsilon ÿ", CaseMode::Upper, u"ACAI NANDU YPSILON Y"},
+        {u"ÀÂÄÈÊËÌÎÏÒÔÖÙÛÜ", CaseMode::Lower, u"aaaeeeiiiooouuu"},
+        // Letters the search does not know stay as typed.
+        {u"Œuvre ß", CaseMode::Upper, u"ŒUVRE ß"},
+    };
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf16(c.typed);
+        const QString cased = c.mode == CaseMode::Upper ? asciiUpper(typed) : asciiLower(typed);
+        EXPECT_EQ(withoutAccents(cased, c.mode), QString::fromUtf16(c.searched))
+            << typed.toStdString();
+    }
 }
 
 TEST(StatementLines, OpeningLayout) {

@@ -40,8 +40,20 @@ std::shared_ptr<ModalWatch> whenModal(std::function<void(QWidget*)> action, int 
                              timer->deleteLater();
                          }
                      });
+    watch->timer = timer;
     timer->start();
     return watch;
+}
+
+void settle(ModalWatch& watch) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (watch.timer) {
+        watch.timer->stop();
+        watch.timer->deleteLater();
+    }
+    if (!watch.fired)
+        watch.expired = true;
 }
 
 QMessageBox* asMessageBox(QWidget* widget) {

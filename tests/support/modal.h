@@ -13,6 +13,7 @@
 // action, or use answerMessageBoxes.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -29,12 +30,19 @@ struct ModalWatch {
     bool fired = false;   // the action ran
     bool expired = false; // no dialog opened in time; the watch has stopped
     bool finished() const { return fired || expired; }
-    QString windowTitle; // of the dialog it ran on
-    QString className;   // e.g. "QMessageBox"
+    QString windowTitle;    // of the dialog it ran on
+    QString className;      // e.g. "QMessageBox"
+    QPointer<QTimer> timer; // polls for the dialog until the watch fires, expires or settles
 };
 
 // Runs `action` once on the next modal widget that opens within `timeoutMs`.
 std::shared_ptr<ModalWatch> whenModal(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+
+// Ends a watch once the code under test has returned, to tell whether a dialog opened without
+// waiting for the watch to run out: a modal dialog keeps the code from returning until the
+// watch answers it, so a watch that has not fired by then saw no dialog. Events the code left
+// posted are delivered first (a dialog they open is answered as usual); then the watch stops.
+void settle(ModalWatch& watch);
 
 // The message box among the widget and its children, or nullptr.
 QMessageBox* asMessageBox(QWidget* widget);

@@ -104,19 +104,37 @@ QString Predicado(const QString& operador, const QString& valor) {
     return operador + QStringLiteral(" '") + value + QStringLiteral("' ");
 }
 
+QString withoutAccents(const QString& text, CaseMode mode) {
+    const QStringView plain = mode == CaseMode::Lower ? kPlainLower : kPlainUpper;
+    QString folded = text;
+    for (QChar& c : folded)
+        if (const qsizetype at = QStringView(kAccented).indexOf(c); at >= 0)
+            c = plain[at];
+    return folded;
+}
+
 QString searchWhereLine(CaseMode mode, const QString& column, const QString& operador,
                         const QString& word) {
     const QString quoted = quoteIdentifier(column);
+    // Upper and lower case searches ignore accents too: both sides lose them, the column's
+    // through TRANSLATE whatever case the database gives its accented letters.
+    const auto accentless = [&](const QString& cased) {
+        return QStringLiteral("TRANSLATE(") + cased + QStringLiteral(", '") +
+               QString::fromUtf16(kAccented) + QStringLiteral("', '") +
+               (mode == CaseMode::Lower ? QString::fromUtf16(kPlainLower)
+                                        : QString::fromUtf16(kPlainUpper)) +
+               QStringLiteral("')");
+    };
     QString expression;
     QString value;
     switch (mode) {
     case CaseMode::Upper:
-        expression = QStringLiteral("Upper(") + quoted + QStringLiteral(")");
-        value = asciiUpper(word);
+        expression = accentless(QStringLiteral("Upper(") + quoted + QStringLiteral(")"));
+        value = withoutAccents(asciiUpper(word), mode);
         break;
     case CaseMode::Lower:
-        expression = QStringLiteral("Lower(") + quoted + QStringLiteral(")");
-        value = asciiLower(word);
+        expression = accentless(QStringLiteral("Lower(") + quoted + QStringLiteral(")"));
+        value = withoutAccents(asciiLower(word), mode);
         break;
     case CaseMode::Identical:
         expression = quoted;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
+
 namespace vorna::search {
 
 // Style of a use of the global search dialogs: the list alone, or with the search panel.
@@ -21,6 +23,18 @@ enum class CaseMode { Upper, Lower, Identical };
 QString asciiUpper(const QString& text);
 QString asciiLower(const QString& text);
 
+// The accented letters a search that ignores case ignores too, and the letters they stand
+// for in each case (same places).
+inline constexpr char16_t kAccented[] = u"ÁÀÂÃÄÉÈÊËÍÌÎÏÓÒÔÕÖÚÙÛÜÇÑÝáàâãäéèêëíìîïóòôõöúùûüçñýÿ";
+inline constexpr char16_t kPlainUpper[] = u"AAAAAEEEEIIIIOOOOOUUUUCNYAAAAAEEEEIIIIOOOOOUUUUCNYY";
+inline constexpr char16_t kPlainLower[] = u"aaaaaeeeeiiiiooooouuuucnyaaaaaeeeeiiiiooooouuuucnyy";
+static_assert(std::size(kAccented) == std::size(kPlainUpper) &&
+              std::size(kAccented) == std::size(kPlainLower));
+
+// `text` with the accented letters of kAccented replaced by their plain letter in the case of
+// `mode` (Upper or Lower).
+QString withoutAccents(const QString& text, CaseMode mode);
+
 // Leading and trailing blanks and control characters removed (every character up to U+0020).
 QString trimControl(const QString& text);
 
@@ -35,7 +49,9 @@ QString literalBody(const QString& value);
 // "<", "<=", ">", ">=", "<>".
 QString Predicado(const QString& operador, const QString& valor);
 
-// "WHERE " + column expression for the case mode + " " + Predicado(operador, word in that case).
+// "WHERE " + column expression for the case mode + " " + Predicado(operador, word in that case);
+// in Upper and Lower mode both the column and the word lose their accents ("sao jose" finds
+// "São José").
 QString searchWhereLine(CaseMode mode, const QString& column, const QString& operador,
                         const QString& word);
 

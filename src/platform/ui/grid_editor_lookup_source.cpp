@@ -2,11 +2,33 @@
 
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/query.h"
+#include "platform/engine/portuguese_collation.h"
 #include "platform/ui/query_table_model.h"
 
 #include <QSortFilterProxyModel>
 
 namespace vorna::ui {
+
+namespace {
+
+// A list sorted on its text in the order the database's ORDER BY gives (Portuguese: "Américo"
+// before "Amparo", "Óleo" before "Zinco"); numbers and dates as numbers and dates.
+class PortugueseOrder : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const QVariant a = left.data(sortRole());
+        const QVariant b = right.data(sortRole());
+        if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+            return engine::comparePortuguese(a.toString().toStdString(),
+                                             b.toString().toStdString()) < 0;
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -56,7 +78,7 @@ GridLookupSource::GridLookupSource(const LookupSettings& settings, QObject* pare
     const int sortColumn =
         settings_.sortField.isEmpty() ? -1 : columnOfField(columns, settings_.sortField);
     if (sortColumn >= 0) {
-        sorted_ = new QSortFilterProxyModel(this);
+        sorted_ = new PortugueseOrder(this);
         sorted_->setSourceModel(model_);
         sorted_->setSortRole(Qt::EditRole); // numbers compare as numbers
         sorted_->sort(sortColumn, Qt::AscendingOrder);

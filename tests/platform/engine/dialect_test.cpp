@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace vorna::engine;
 
 namespace {
@@ -83,6 +87,10 @@ TEST_P(Dialect, ExpressionsFollowOracle) {
         // Accented letters change case; LIKE is case-sensitive.
         {"select upper('frigorífico são joão') from dual", "FRIGORÍFICO SÃO JOÃO"},
         {"select lower('ÇÃO') from dual", "ção"},
+        // TRANSLATE replaces character by character and drops what has no counterpart.
+        {"select translate('São José', 'ãéÃÉ', 'aeAE') from dual", "Sao Jose"},
+        {"select translate('a-b.c', 'a-.', 'A') from dual", "Abc"},
+        {"select translate(null, 'a', 'b') from dual", "<null>"},
         {"select case when 'Abc' like 'a%' then 1 else 0 end from dual", "0"},
         {"select case when 'Abc' like 'A%' then 1 else 0 end from dual", "1"},
         // SUBSTR counts characters, from 1, and accepts 0 and negative starts.
@@ -355,6 +363,92 @@ TEST_P(Dialect, RolesCheckThePasswordWithoutRevealingIt) {
         EXPECT_EQ(std::string(e.what()).find("WRONG_PW"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("VORNA_USER"), std::string::npos);
     }
+}
+
+// ORDER BY sorts text as an Oracle session set up for Brazilian Portuguese: base letters first,
+// then accents, then lower before upper case; blanks and punctuation before digits, digits
+// before letters. Comparisons and LIKE still tell every accent and case apart.
+TEST_P(Dialect, TextOrdersInPortugueseAndComparesExactly) {
+    const std::vector<std::string> portuguese = {"_x",
+                                                 "10",
+                                                 "9",
+                                                 "a b",
+                                                 "a-b",
+                                                 "a1",
+                                                 "ab",
+                                                 "Américo Brasiliense",
+                                                 "Amparo",
+                                                 "Amparo de São Francisco",
+                                                 "Amparo do Serra",
+                                                 "etica",
+                                                 "Etica",
+                                                 "Ética",
+                                                 "oleo",
+                                                 "Oleo",
+                                                 "óleo",
+                                                 "Óleo",
+                                                 "Zinco"};
+    // Inserted in byte order, so that an engine that ignored the collation would keep it.
+    std::vector<std::string> bytes = portuguese;
+    std::sort(bytes.begin(), bytes.end());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        db->execute("INSERT INTO VORNA_FIS.T (ID, NOME) VALUES (:I, :N)",
+                    {{"I", static_cast<std::int64_t>(i + 1)}, {"N", bytes[i]}});
+    const auto rows = [&](const std::string& sql) {
+        std::vector<std::string> out;
+        Statement st = db->prepare(sql);
+        while (st.step())
+            out.push_back(st.columnIsNull(0) ? "<null>" : st.column(0).toText());
+        return out;
+    };
+    const std::vector<std::string> reversed(portuguese.rbegin(), portuguese.rend());
+    const std::vector<std::string> startingWithA = {"Américo Brasiliense", "Amparo",
+                                                    "Amparo de São Francisco", "Amparo do Serra"};
+    struct Case {
+        const char* sql;
+        const std::vector<std::string>& expected;
+    } cases[] = {
+        {"SELECT NOME FROM VORNA_FIS.T ORDER BY NOME", portuguese},
+        {"SELECT NOME FROM VORNA_FIS.T ORDER BY NOME DESC", reversed},
+        {"SELECT NOME FROM VORNA_FIS.T ORDER BY 1 NULLS LAST", portuguese},
+        {"SELECT NOME \"Nome\" FROM VORNA_FIS.T ORDER BY \"Nome\" ASC, ID", portuguese},
+        {"SELECT * FROM (SELECT NOME, ID FROM VORNA_FIS.T) ORDER BY NOME", portuguese},
+        {"SELECT NOME FROM VORNA_FIS.T WHERE NOME LIKE 'A%' ORDER BY NOME", startingWithA},
+        {"SELECT NOME FROM (SELECT NOME, ROW_NUMBER() OVER (ORDER BY NOME DESC) R "
+         "FROM VORNA_FIS.T) WHERE R <= 19 ORDER BY R DESC",
+         portuguese},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rows(c.sql), c.expected) << c.sql;
+
+    // Numbers keep their numeric order beside the collated text.
+    EXPECT_EQ(rows("SELECT ID FROM VORNA_FIS.T WHERE ID IN (2, 10, 9) ORDER BY ID, NOME"),
+              (std::vector<std::string>{"2", "9", "10"}));
+    // Equal only when written alike.
+    EXPECT_EQ(text("SELECT COUNT(*) FROM VORNA_FIS.T WHERE NOME = 'Oleo'"), "1");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM VORNA_FIS.T WHERE NOME LIKE 'Ó%'"), "1");
+    EXPECT_EQ(text("SELECT COUNT(*) FROM VORNA_FIS.T WHERE NOME LIKE 'e%'"), "1");
+    EXPECT_EQ(text("SELECT COUNT(DISTINCT NOME) FROM VORNA_FIS.T"),
+              std::to_string(portuguese.size()));
+}
+
+// Accents in ICU's order (acute, grave, circumflex, tilde...), lower before upper case, and texts
+// that share a beginning cut inside a character ("é" and "è" share their first byte).
+TEST_P(Dialect, AccentsAndCaseOrderAsIcuOrdersThem) {
+    const std::vector<std::string> icu = {
+        " a", "1", "a",    "á",    "à",  "â",  "ã",  "a,b",         "a.b",       "c",
+        "ç",  "d", "e",    "E",    "é",  "É",  "è",  "ê",           "ë",         "n",
+        "ñ",  "o", "Ólea", "Óleo", "pe", "pé", "Pé", "Santo André", "Sao Paulo", "São Paulo"};
+    std::vector<std::string> shuffled(icu.rbegin(), icu.rend());
+    std::rotate(shuffled.begin(), shuffled.begin() + 7, shuffled.end());
+    for (std::size_t i = 0; i < shuffled.size(); ++i)
+        db->execute("INSERT INTO VORNA_FIS.T (ID, NOME) VALUES (:I, :N)",
+                    {{"I", static_cast<std::int64_t>(i)}, {"N", shuffled[i]}});
+    std::vector<std::string> sorted;
+    Statement st = db->prepare("SELECT NOME FROM VORNA_FIS.T ORDER BY NOME");
+    while (st.step())
+        sorted.push_back(st.column(0).toText());
+    EXPECT_EQ(sorted, icu);
 }
 
 TEST_P(Dialect, StatementsTheEngineCannotRunFailClearly) {

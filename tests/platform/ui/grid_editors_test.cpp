@@ -7,6 +7,7 @@
 #include "platform/ui/grid_editor_button_edit.h"
 #include "platform/ui/grid_editor_date.h"
 #include "platform/ui/grid_editor_lookup_combo.h"
+#include "platform/ui/grid_editor_lookup_source.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -313,4 +314,36 @@ TEST_F(GridEditorsTest, CancelWithAnEditorOpenLeavesTheRowBrowsing) {
     EXPECT_EQ(cell(1, "UF"), "SP");
     EXPECT_EQ(cell(1, "ALIQUOTA"), "18.5");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// A lookup list sorted on a text field reads as the database's ORDER BY does: in Portuguese, not
+// in the order of the characters' codes; numbers still sort as numbers.
+TEST_F(GridEditorsTest, LookupListSortedOnTextFollowsPortugueseOrder) {
+    host->execute("CREATE TABLE VORNA_FIS.LISTA (ID INTEGER, NOME VARCHAR2(60))");
+    const char* names[] = {"Zinco", "Óleo", "Amparo", "Américo Brasiliense", "abacate", "Ética",
+                           "Etica", "10",   "9"};
+    int id = 0;
+    for (const char* name : names)
+        host->execute("INSERT INTO VORNA_FIS.LISTA VALUES (:id, :nome)",
+                      {{"id", ++id}, {"nome", std::string(name)}});
+    dataset::Query list;
+    list.setDatabaseName("Data_Base");
+    list.setSql("select id, nome from vorna_fis.lista order by id desc");
+    list.open();
+    const auto shown = [&list](const QString& sortField, int column) {
+        ui::LookupSettings settings;
+        settings.query = &list;
+        settings.keyField = "ID";
+        settings.displayField = "NOME";
+        settings.listColumns = {{"Nome", "NOME", 200, 0}, {"Id", "ID", 40, 0}};
+        settings.sortField = sortField;
+        ui::GridLookupSource source(settings);
+        QStringList texts;
+        for (int row = 0; row < source.listModel()->rowCount(); ++row)
+            texts << source.listModel()->index(row, column).data().toString();
+        return texts;
+    };
+    EXPECT_EQ(shown("NOME", 0), (QStringList{"10", "9", "abacate", "Américo Brasiliense", "Amparo",
+                                             "Etica", "Ética", "Óleo", "Zinco"}));
+    EXPECT_EQ(shown("ID", 1), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
 }

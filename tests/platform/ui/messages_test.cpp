@@ -82,8 +82,9 @@ TEST(Messages, ConfirmationAnswersSimNaoAndEscape) {
 
 TEST(Messages, QtsOwnButtonsReadInPortugueseOnceTheTranslationsAreLoaded) {
     const QString file = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pt_BR.qm";
-    if (!QFileInfo::exists(file))
-        GTEST_SKIP() << "no " << file.toStdString() << " on this machine";
+    // A machine without Qt's translations would show the user English buttons: that fails here
+    // rather than passing unseen (scripts/setup.sh installs qt6-translations-l10n).
+    ASSERT_TRUE(QFileInfo::exists(file)) << "no " << file.toStdString() << " on this machine";
     ui::installPortugueseTranslations();
     ui::installPortugueseTranslations(); // once is enough; twice is harmless
     QMessageBox plainBox(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::No);

@@ -32,7 +32,8 @@ struct ResolverCase {
     int level = 0;   // the winner's level (or the conflict's)
 };
 
-class RuleResolver : public RulesFixture, public ::testing::WithParamInterface<ResolverCase> {
+// The rules of every case, stored on the engine of the case.
+class ResolverRules : public RulesFixture {
 protected:
     void SetUp() override {
         RulesFixture::SetUp();
@@ -98,10 +99,15 @@ protected:
     }
 };
 
+// The database function and the module's resolver read the same rules on each engine: the
+// file's functions are the engine's stored routines, the server's its own functions.
+class RuleResolver : public testing::OnEachEngineWith<ResolverRules, ResolverCase> {};
+class RuleResolverExplanation : public testing::OnEachEngine<ResolverRules> {};
+
 const QDate kJune(2026, 6, 15);
 
 TEST_P(RuleResolver, DatabaseFunctionAndModuleAgree) {
-    const ResolverCase& c = GetParam();
+    const ResolverCase& c = testCase();
     std::string error;
     const std::optional<qint64> stored = fromDatabase(c, &error);
     const Resolution resolved = fromModule(c);
@@ -123,7 +129,7 @@ TEST_P(RuleResolver, DatabaseFunctionAndModuleAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, RuleResolver,
-    ::testing::Values(
+    testing::eachEngineWith(::testing::Values(
         ResolverCase{"ibs_level1", Tax::IBS, {"SP", kSaoPaulo, kCnaeA, kNcmA}, kJune, 101, 1},
         ResolverCase{"ibs_level1_lower_case_state",
                      Tax::IBS,
@@ -215,10 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                      QDate(2026, 5, 10),
                      kConflict,
                      4},
-        ResolverCase{"cbs_one_of_them_ended", Tax::CBS, {"RJ", {}, kCnaeB, kNcmD}, kJune, 210, 4}),
-    [](const ::testing::TestParamInfo<ResolverCase>& testInfo) { return testInfo.param.name; });
-
-class RuleResolverExplanation : public RuleResolver {};
+        ResolverCase{"cbs_one_of_them_ended", Tax::CBS, {"RJ", {}, kCnaeB, kNcmD}, kJune, 210, 4})),
+    testing::engineAndCaseName<ResolverCase>([](const ResolverCase& c) { return c.name; }));
 
 std::vector<StepFinding> findings(const Resolution& r) {
     std::vector<StepFinding> out;
@@ -229,7 +233,7 @@ std::vector<StepFinding> findings(const Resolution& r) {
 
 using F = StepFinding;
 
-TEST_F(RuleResolverExplanation, NamesWhatEveryLevelFound) {
+TEST_P(RuleResolverExplanation, NamesWhatEveryLevelFound) {
     // Level 5 has two rules for SP, neither valid in June: level 6 wins.
     const Resolution r = fromModule({"", Tax::IBS, {"SP", kCampinas, kCnaeB, kNcmB}, kJune, 0});
     EXPECT_EQ(findings(r), (std::vector<F>{F::NoRule, F::NoRule, F::NoRule, F::NoRule,
@@ -240,13 +244,13 @@ TEST_F(RuleResolverExplanation, NamesWhatEveryLevelFound) {
               (std::vector<RuleKey>{RuleKey::State, RuleKey::Activity, RuleKey::Classification}));
 }
 
-TEST_F(RuleResolverExplanation, LevelsAfterTheWinnerAreSuperseded) {
+TEST_P(RuleResolverExplanation, LevelsAfterTheWinnerAreSuperseded) {
     const Resolution r = fromModule({"", Tax::IBS, {"SP", kCampinas, kCnaeA, kNcmA}, kJune, 0});
     EXPECT_EQ(findings(r), (std::vector<F>{F::NoRule, F::Winner, F::Superseded, F::Superseded,
                                            F::OutsideValidity, F::Superseded}));
 }
 
-TEST_F(RuleResolverExplanation, CbsLevel6LooksForTheStateThenForNone) {
+TEST_P(RuleResolverExplanation, CbsLevel6LooksForTheStateThenForNone) {
     const Resolution r = fromModule({"", Tax::CBS, {"SP", {}, kCnaeB, kNcmB}, kJune, 0});
     ASSERT_EQ(r.steps.size(), 8u);
     EXPECT_EQ(r.steps[5].level, 6);
@@ -258,7 +262,7 @@ TEST_F(RuleResolverExplanation, CbsLevel6LooksForTheStateThenForNone) {
                                            F::Winner, F::Superseded, F::Superseded}));
 }
 
-TEST_F(RuleResolverExplanation, AKeyTheOperationLacksIsMarked) {
+TEST_P(RuleResolverExplanation, AKeyTheOperationLacksIsMarked) {
     const Resolution r = fromModule({"", Tax::IBS, {"SP", {}, kCnaeA, kNcmB}, kJune, 0});
     EXPECT_TRUE(r.steps[0].missingKey);
     EXPECT_FALSE(r.steps[1].missingKey);
@@ -266,7 +270,7 @@ TEST_F(RuleResolverExplanation, AKeyTheOperationLacksIsMarked) {
 }
 
 // Callable inside any statement: a join picks the applicable rule's CST for every operation.
-TEST_F(RuleResolverExplanation, DatabaseFunctionWorksInsideAJoin) {
+TEST_P(RuleResolverExplanation, DatabaseFunctionWorksInsideAJoin) {
     host().execute("create table vorna_fis.operacao_teste (id number, uf varchar2(2), "
                    "cidade number, cnae number, ncm number)");
     host().execute("insert into vorna_fis.operacao_teste values (1, 'SP', 3550308, 4711302, "
@@ -285,13 +289,16 @@ TEST_F(RuleResolverExplanation, DatabaseFunctionWorksInsideAJoin) {
     EXPECT_EQ(rows, (std::vector<std::pair<qint64, qint64>>{{1, 101}, {2, 103}, {3, 107}}));
 }
 
-TEST_F(RuleResolverExplanation, DatabaseFunctionWithoutDateUsesToday) {
+TEST_P(RuleResolverExplanation, DatabaseFunctionWithoutDateUsesToday) {
     const engine::Value v = host().queryValue(
         "select vorna_fis.pkg_regras.regra_cbs('SP', null, null, null, null) from dual");
     const Resolution r = fromModule({"", Tax::CBS, {"SP", {}, {}, {}}, QDate::currentDate(), 0});
     EXPECT_EQ(v.isNull() ? 0 : v.toInt(), r.rule.value_or(0));
     EXPECT_FALSE(v.isNull());
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RuleResolverExplanation, testing::eachEngine(),
+                         testing::engineName);
 
 } // namespace
 } // namespace vorna::tax

@@ -9,7 +9,6 @@
 #include "tax/screen/wait_panel.h"
 
 #include <QDateTime>
-#include <QThread>
 
 namespace vorna::testing {
 namespace {
@@ -23,12 +22,9 @@ protected:
             delete f.data();
         ScreenTest::TearDown();
     }
-    // The server clock shifted by `seconds`; waits for the start of a second so that the two
-    // readings of the clock fall within the same second.
+    // The server clock shifted by `seconds`.
     void serverClockOffset(std::int64_t seconds) {
         engine::catalog::setSysdateOffset(host(), seconds);
-        while (QTime::currentTime().msec() > 200)
-            QThread::msleep(5);
     }
     // Opens modally; returns whether the form was shown and the warnings seen.
     bool openModal(QStringList& warnings) {
@@ -48,8 +44,34 @@ protected:
     QList<QPointer<tax::TF_ParametrosIBS_CBS_IS>> opened;
 };
 
-TEST_P(EntryPoint, ExactlyThreeHoursEitherWayOpens) {
-    for (std::int64_t offset : {3 * 3600, -3 * 3600}) {
+// The limit itself, to the second, on the comparison alone: a screen opened at the limit would
+// depend on how long opening takes.
+TEST(ClockCheck, AgreesUpToExactlyThreeHoursEitherWay) {
+    struct Case {
+        QDateTime local;
+        qint64 serverAhead;
+        bool agree;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 17), QTime(12, 0)), 0, true},
+        {QDateTime(QDate(2026, 12, 17), QTime(12, 0)), 10800, true},
+        {QDateTime(QDate(2026, 12, 17), QTime(12, 0)), -10800, true},
+        {QDateTime(QDate(2026, 12, 17), QTime(12, 0)), 10801, false},
+        {QDateTime(QDate(2026, 12, 17), QTime(12, 0)), -10801, false},
+        // Across midnight and the year's end: the date counts as well as the time.
+        {QDateTime(QDate(2026, 12, 31), QTime(22, 30)), 10800, true},
+        {QDateTime(QDate(2026, 12, 31), QTime(22, 30)), 10801, false},
+        {QDateTime(QDate(2026, 12, 17), QTime(12, 0)), 86400, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            tax::TF_ParametrosIBS_CBS_IS::clocksAgree(c.local.addSecs(c.serverAhead), c.local),
+            c.agree)
+            << c.local.toString(Qt::ISODate).toStdString() << " " << c.serverAhead;
+}
+
+// The screen, far enough from the limit that the time opening takes cannot matter.
+TEST_P(EntryPoint, WithinThreeHoursEitherWayOpens) {
+    for (std::int64_t offset : {3 * 3600 - 600, -3 * 3600 + 600}) {
         serverClockOffset(offset);
         QStringList warnings;
         EXPECT_TRUE(openModal(warnings)) << offset;
@@ -59,8 +81,8 @@ TEST_P(EntryPoint, ExactlyThreeHoursEitherWayOpens) {
     }
 }
 
-TEST_P(EntryPoint, OneSecondMoreIsRefused) {
-    for (std::int64_t offset : {3 * 3600 + 1, -3 * 3600 - 1}) {
+TEST_P(EntryPoint, BeyondThreeHoursIsRefused) {
+    for (std::int64_t offset : {3 * 3600 + 600, -3 * 3600 - 600}) {
         serverClockOffset(offset);
         QStringList warnings;
         EXPECT_FALSE(openModal(warnings)) << offset;
@@ -94,16 +116,15 @@ TEST_P(EntryPoint, UnreadableServerDateIsReportedAndNothingIsShown) {
     for (bool modal : {true, false}) {
         errors.clear();
         QStringList dialogs;
-        auto watch = whenModal(
-            [&](QWidget* w) {
-                dialogs << (w->objectName() + ": " + messageBoxText(w));
-                w->close();
-            },
-            300);
+        auto watch = whenModal([&](QWidget* w) {
+            dialogs << (w->objectName() + ": " + messageBoxText(w));
+            w->close();
+        });
         ui::guarded(
             [&] { tax::openParametersScreen(modal); }); // as the exported entry point runs it
+        // Opening has returned: a dialog it had shown would have been closed by the watch.
         // No watch outlives the case.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return watch->finished(); })) << modal;
+        settle(*watch);
         QPointer<tax::TF_ParametrosIBS_CBS_IS> created = tax::F_ParametrosIBS_CBS_IS;
         opened << created;
         EXPECT_TRUE(dialogs.isEmpty()) << modal << " " << dialogs.join("; ").toStdString();

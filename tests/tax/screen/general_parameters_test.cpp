@@ -162,17 +162,14 @@ TEST_P(ReturnCst, CheckedOnLeavingTheField) {
     const CstCase& c = testCase();
     lock();
     const QString before = description();
-    // A warning is answered while open; without one the watch runs out after a short while.
+    // A warning is answered while open; once typing has returned, no warning means none came.
     QString warning;
-    auto watch = whenModal(
-        [&warning](QWidget* w) {
-            warning = messageBoxText(w);
-            clickButton(w, "OK");
-        },
-        *c.warning ? 5000 : 300);
+    auto watch = whenModal([&warning](QWidget* w) {
+        warning = messageBoxText(w);
+        clickButton(w, "OK");
+    });
     typeCst(c.typed);
-    while (!watch->finished())
-        QTest::qWait(10);
+    settle(*watch);
     EXPECT_EQ(warning, QString::fromUtf8(c.warning));
     if (c.descriptionCleared)
         EXPECT_TRUE(description().isEmpty());

@@ -474,20 +474,47 @@ TEST_F(RuleExport, PdfFromTheContextMenuHasTheHeaderPagesAndExpiredRules) {
         << infoText.toStdString();
 }
 
+// HOME pointed at an empty folder of the test's own while it lives: what the test looks for in
+// the home folder is never a file of whoever runs it.
+class TemporaryHome {
+public:
+    TemporaryHome() : had_(qEnvironmentVariableIsSet("HOME")), old_(qgetenv("HOME")) {
+        qputenv("HOME", dir_.path().toLocal8Bit());
+    }
+    ~TemporaryHome() {
+        if (had_)
+            qputenv("HOME", old_);
+        else
+            qunsetenv("HOME");
+    }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    bool had_;
+    QByteArray old_;
+};
+
 TEST_F(RuleExport, CancelledSaveDialogWritesNothing) {
+    TemporaryHome home;
+    ASSERT_EQ(QDir::homePath(), home.path());
     openScreen();
     // The dialog suggests this name in the home folder.
     const QString suggested = QDir::home().filePath("regras_ibs.csv");
     ASSERT_FALSE(QFile::exists(suggested));
     QString title;
-    auto watch = whenModal([&title](QWidget* w) {
+    QString folder;
+    auto watch = whenModal([&title, &folder](QWidget* w) {
         title = w->windowTitle();
+        if (auto* dialog = qobject_cast<QFileDialog*>(w))
+            folder = dialog->directory().absolutePath();
         clickButton(w, "Cancelar");
     });
     clickMenuEntry(Tax::IBS, "Exportar para CSV...");
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch->finished(); }, 5000));
     EXPECT_TRUE(watch->fired);
     EXPECT_EQ(title, "Exportar para CSV");
+    EXPECT_EQ(folder, QDir(home.path()).absolutePath());
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_FALSE(QFile::exists(suggested));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // no message followed

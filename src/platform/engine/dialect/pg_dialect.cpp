@@ -309,8 +309,22 @@ private:
             return i;
         }
         if (ddl_ && (t.text == "VARCHAR2" || t.text == "NVARCHAR2")) {
+            // A text column sorts in Portuguese, as the file engine's ORDER BY does. ICU's
+            // collation is deterministic: = and LIKE still compare the characters exactly.
+            const bool column = prev && isNamePart(*prev) && !prev->isWord("AS");
             out.push_back(ident("VARCHAR"));
-            return i;
+            if (!column)
+                return i;
+            size_t last = i;
+            if (call) {
+                last = match_[i + 1];
+                out.insert(out.end(), t_.begin() + static_cast<long>(i) + 1,
+                           t_.begin() + static_cast<long>(last) + 1);
+            }
+            out.push_back(ident("COLLATE"));
+            out.push_back(
+                {TokenKind::QuotedIdentifier, std::string("\"") + kServerTextCollation + "\""});
+            return last;
         }
         if (ddl_ && t.text == "CLOB") {
             out.push_back(ident("TEXT"));

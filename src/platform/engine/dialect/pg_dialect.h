@@ -15,7 +15,9 @@
 //   TO_NUMBER call the engine's own functions;
 // - SYSDATE is the server's clock, one instant per statement; USER the session's user;
 // - seq.NEXTVAL is nextval('seq');
-// - in table definitions NUMBER, VARCHAR2 and DATE (to the second) are the server's types.
+// - in table definitions NUMBER, VARCHAR2 and DATE (to the second) are the server's types; a
+//   VARCHAR2 column takes the Portuguese collation kServerTextCollation, so that ORDER BY sorts
+//   it as the file engine does.
 // Binds :NAME become $1, $2, ... in order of first appearance.
 //
 // Stored routines are functions of the server (see pg_routines.h): OWNER.NAME is the function
@@ -33,6 +35,9 @@
 #include <string_view>
 
 namespace vorna::engine {
+
+// The collation of the server's text columns (ICU, shipped with Debian's PostgreSQL).
+inline constexpr const char* kServerTextCollation = "pt-BR-x-icu";
 
 // `positionalBinds`: :1, :2 ... are $1, $2 ... as written (routine bodies).
 Translation translatePostgres(std::string_view oracleText, const DialectContext& context = {},

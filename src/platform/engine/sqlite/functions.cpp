@@ -178,6 +178,25 @@ void lower(sqlite3_context* ctx, int, sqlite3_value** argv) {
     resultText(ctx, QString::fromUtf8(text(argv[0])).toLower().toStdString());
 }
 
+// Oracle's TRANSLATE(s, from, to): each character of `from` in `s` becomes the character at
+// its place in `to`, or goes when `to` is shorter; NULL when any argument is.
+void translateCharacters(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    for (int k = 0; k < 3; ++k)
+        if (sqlite3_value_type(argv[k]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    const std::u32string from = QString::fromUtf8(text(argv[1])).toStdU32String();
+    const std::u32string to = QString::fromUtf8(text(argv[2])).toStdU32String();
+    std::u32string out;
+    for (const char32_t c : QString::fromUtf8(text(argv[0])).toStdU32String()) {
+        const std::size_t at = from.find(c);
+        if (at == std::u32string::npos)
+            out += c;
+        else if (at < to.size())
+            out += to[at];
+    }
+    resultText(ctx, QString::fromStdU32String(out).toStdString());
+}
+
 template <bool Left, bool Right> void trim(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
@@ -403,6 +422,7 @@ void registerDialectFunctions(sqlite3* db, Session* s) {
     create(db, "SUBSTR", 3, s, substr, true);
     create(db, "UPPER", 1, s, upper, true);
     create(db, "LOWER", 1, s, lower, true);
+    create(db, "TRANSLATE", 3, s, translateCharacters, true);
     create(db, "TRIM", 1, s, trim<true, true>, true);
     create(db, "LTRIM", 1, s, trim<true, false>, true);
     create(db, "RTRIM", 1, s, trim<false, true>, true);

@@ -2,6 +2,7 @@
 
 #include "functions.h"
 #include "platform/engine/error.h"
+#include "platform/engine/portuguese_collation.h"
 #include "platform/engine/statement.h"
 
 #include <sqlite3.h>
@@ -83,6 +84,7 @@ Session* Session::forHandle(sqlite3* db) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_exec(db, "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
     sqlite3_extended_result_codes(db, 0);
+    registerPortugueseCollation(db);
     registerDialectFunctions(db, s); // from here on SQLite owns `s`
     s->reloadRoutines();
     return s;
