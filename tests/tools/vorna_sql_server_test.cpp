@@ -1,6 +1,8 @@
 // vorna-sql on a database server named by a postgresql:// URI.
 #include "support/server_database.h"
 
+#include "platform/engine/catalog.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -88,6 +90,7 @@ TEST(VornaSqlServer, ACommitWhoseAnswerNeverCameIsReportedAsOfUnknownOutcome) {
     const std::string uri = server.createDatabase();
     {
         auto setUp = engine::Connection::openServer(uri);
+        engine::catalog::install(*setUp);
         setUp->execute("CREATE TABLE VORNA_MAT.ESTADO (UF VARCHAR2(2))");
     }
     const std::string message = "vorna-sql: a conexão caiu durante a confirmação; verifique se a "
@@ -122,7 +125,7 @@ TEST(VornaSqlServer, ACommitWhoseAnswerNeverCameIsReportedAsOfUnknownOutcome) {
 TEST(VornaSqlServer, TheServerStopsAStatementWhoseClientIsGone) {
     ServerDatabase db;
     const std::string find =
-        "select count(*) from pg_stat_activity where query like '%pg_sleep(600)%' and "
+        "select count(*) from pg_stat_activity where upper(query) like '%PG_SLEEP(600)%' and "
         "state = 'active' and pid <> pg_backend_pid()";
     QProcess client;
     startSql(client, db.uri(), {"select pg_sleep(600) from dual"});
@@ -172,8 +175,8 @@ TEST(VornaSqlServer, ConnectionErrorsAreToldInPortugueseWithTheServersText) {
          [&db] {
              QProcess process;
              startSql(process, db.uri(), {"select pg_sleep(600) from dual"});
-             const std::string find = "select max(pid) from pg_stat_activity where query like "
-                                      "'%pg_sleep(600)%' and pid <> pg_backend_pid()";
+             const std::string find = "select max(pid) from pg_stat_activity where upper(query) "
+                                      "like '%PG_SLEEP(600)%' and pid <> pg_backend_pid()";
              for (int i = 0; i < 1200 && db.connection().queryValue(find).isNull(); ++i)
                  QThread::msleep(50);
              db.connection().queryValue("select pg_terminate_backend(" +
