@@ -4,6 +4,9 @@
 #   scripts/pg_test_cluster.sh start DIR   start a new cluster; its URI goes to DIR/conninfo
 #   scripts/pg_test_cluster.sh stop DIR    stop it and remove it
 #
+# VORNA_PG_TEST_SERVER_OPTIONS adds server options ("-c name=value ..."), for a test that starts
+# a cluster of its own (e.g. one whose commits can be held).
+#
 # The cluster lives in a new folder under /tmp (readable by its owner only, so that an
 # unprivileged owner reaches it wherever the build folder is, and the socket's path stays
 # short). The server listens on a unix socket in that folder only (no TCP at all), on a random
@@ -75,7 +78,7 @@ start)
   for _ in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 40000))
     if as_owner "$bindir/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 60 \
-      -o "-c listen_addresses='' -k $cluster -p $port -c unix_socket_permissions=0700 -c fsync=off -c max_connections=200" \
+      -o "-c listen_addresses='' -k $cluster -p $port -c unix_socket_permissions=0700 -c fsync=off -c max_connections=200 ${VORNA_PG_TEST_SERVER_OPTIONS:-}" \
       start >/dev/null; then
       started=yes
       break

@@ -5,6 +5,7 @@
 
 #include "platform/engine/statement.h"
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -13,5 +14,8 @@ namespace vorna::tools {
 std::string displayText(const engine::Value& value);
 // Steps the statement to its end; returns the number of rows printed.
 long long printRows(engine::Statement& statement, std::ostream& out);
+// The same, each row printed as soon as it is read (nothing is kept); the stream is chosen once
+// the statement has run its first step: `whereTo()` is asked then, and only then.
+long long printRows(engine::Statement& statement, const std::function<std::ostream&()>& whereTo);
 
 } // namespace vorna::tools

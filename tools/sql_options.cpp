@@ -166,7 +166,9 @@ const char* sqlUsage() {
            "\n"
            "Código de saída:\n"
            " 0  sucesso\n"
-           " 1  o comando falhou ou uma opção está errada (mensagem na saída de erros)\n";
+           " 1  o comando falhou ou uma opção está errada (mensagem na saída de erros)\n"
+           " 3  a conexão caiu durante a confirmação: a alteração pode ter sido gravada ou\n"
+           "    não; verifique antes de repeti-la\n";
 }
 
 } // namespace vorna::tools

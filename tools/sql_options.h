@@ -12,6 +12,10 @@
 
 namespace vorna::tools {
 
+// Exit status when the commit was sent and its answer never came (the connection dropped): the
+// change may or may not be in the database.
+inline constexpr int kOutcomeUnknownStatus = 3;
+
 // The database user that USER returns when --user is not given.
 inline constexpr const char* kDefaultUser = "VORNA";
 

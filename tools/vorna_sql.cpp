@@ -3,11 +3,14 @@
 #include "result_printer.h"
 #include "sql_options.h"
 
+#include "db/host_database.h"
+#include "db/routines.h"
 #include "platform/engine/connection.h"
 #include "platform/engine/error.h"
 
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -15,6 +18,10 @@
 using namespace vorna;
 
 namespace {
+
+bool isConnectFailure(const engine::Error& error) {
+    return std::string_view(error.what()).starts_with("cannot connect to the database server");
+}
 
 // Opens for writing; where the folder cannot be written (the write-ahead log needs its files
 // beside the database), opens to read and says so, for a write then fails.
@@ -33,7 +40,19 @@ std::unique_ptr<engine::Connection> openDatabase(const std::string& path,
     }
 }
 
+// Whether a text names NEXTVAL (conservative: in a literal or a comment too).
+bool takesSequenceNumber(const std::string& text) {
+    std::string upper(text);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper.find("NEXTVAL") != std::string::npos;
+}
+
 int run(const tools::SqlOptions& options) {
+    if (auto refusal = hostdb::connectionStringRefusal(options.database)) {
+        std::cerr << "vorna-sql: " << *refusal << '\n';
+        return 1;
+    }
     const bool server = engine::Connection::isServerUri(options.database);
     if (server && engine::Connection::serverUriHasPassword(options.database)) {
         std::cerr << "vorna-sql: a senha não vai na linha de comando: ponha-a em ~/.pgpass "
@@ -58,14 +77,21 @@ int run(const tools::SqlOptions& options) {
             statement.bind(name, value);
 
         if (statement.columnCount() > 0) {
-            // Printed only once the query has ended well: a query that takes a sequence's
-            // number must not show one whose advance failed.
-            std::ostringstream rows;
-            tools::printRows(statement, rows);
+            // Rows go out as they are read, so memory does not grow with the result. A query
+            // that writes (its transaction is open after its first step) or takes a sequence's
+            // number keeps them until it has ended well: it must not show a number whose
+            // advance failed.
+            std::ostringstream held;
+            bool holding = false;
+            tools::printRows(statement, [&]() -> std::ostream& {
+                holding = connection->inTransaction() || takesSequenceNumber(text);
+                return holding ? static_cast<std::ostream&>(held) : std::cout;
+            });
             // A query may call routines that write (SET_EMPRESA): end it committed.
             if (connection->inTransaction())
                 connection->commit();
-            std::cout << rows.str();
+            if (holding)
+                std::cout << held.str();
             return 0;
         }
         connection->begin();
@@ -81,7 +107,8 @@ int run(const tools::SqlOptions& options) {
         if (readOnlyReason.empty())
             throw;
         throw engine::Error(std::string(error.what()) + "\n(vorna-sql: " + options.database +
-                            " foi aberto só para leitura: " + readOnlyReason + ")");
+                                " foi aberto só para leitura: " + readOnlyReason + ")",
+                            error.code());
     }
     return 0;
 }
@@ -103,6 +130,19 @@ int main(int argc, char** argv) {
         return run(options);
     } catch (const std::invalid_argument& error) {
         std::cerr << "vorna-sql: " << error.what() << "\n\n" << tools::sqlUsage();
+        return 1;
+    } catch (const engine::Error& error) {
+        // The commit was sent and its answer never came: whether the change is there cannot be
+        // told from here (a statement's change cannot be looked for), so it has its own status.
+        if (error.isCommitOutcomeUnknown()) {
+            std::cerr << "vorna-sql: " << hostdb::userErrorText(error.what()) << '\n';
+            return tools::kOutcomeUnknownStatus;
+        }
+        // The session or the server is gone: the host's table says it in Portuguese.
+        if (error.isConnectionLost() || isConnectFailure(error))
+            std::cerr << "vorna-sql: " << hostdb::userErrorText(error.what()) << '\n';
+        else
+            std::cerr << error.what() << '\n';
         return 1;
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';

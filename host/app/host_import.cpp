@@ -4,8 +4,12 @@
 
 #include "db/host_database.h"
 #include "db/reference_import.h"
+#include "db/routines.h"
+#include "host_options.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace vorna::host {
 
@@ -46,6 +50,26 @@ std::unique_ptr<engine::Connection> openServer(const std::string& uri, std::ostr
     return connection;
 }
 
+// After a commit whose answer never came: whether the import is in the database, looked at on
+// a new session as a dry run of the same files (nothing left to add, change or end: written);
+// nullopt when the server cannot be reached or read.
+std::optional<bool> importWritten(const HostOptions& options, const std::string& uri,
+                                  const std::string& user) {
+    try {
+        auto connection = engine::Connection::openServer(uri);
+        connection->setUser(user);
+        hostdb::ImportOptions dryRun;
+        dryRun.dryRun = true;
+        const hostdb::ImportResult left =
+            hostdb::importReferenceFiles(*connection, options.importFiles, dryRun);
+        return std::all_of(left.drifts.begin(), left.drifts.end(), [](const auto& drift) {
+            return drift.added.empty() && drift.changed.empty() && drift.ended.empty();
+        });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int runImport(const HostOptions& options, const std::string& databasePath, const std::string& user,
@@ -72,6 +96,24 @@ int runImport(const HostOptions& options, const std::string& databasePath, const
         return 0;
     } catch (const hostdb::import::ImportError& error) {
         err << "vorna-host: " << error.what() << '\n';
+    } catch (const engine::Error& error) {
+        if (!error.isCommitOutcomeUnknown()) {
+            err << "vorna-host: a importação falhou e nada foi gravado: "
+                << hostdb::userErrorText(error.what()) << '\n';
+            return 1;
+        }
+        const std::optional<bool> written = importWritten(options, databasePath, user);
+        if (!written) {
+            err << "vorna-host: " << hostdb::userErrorText(error.what()) << '\n';
+            return kOutcomeUnknownStatus;
+        }
+        if (*written) {
+            err << "vorna-host: a conexão caiu durante a confirmação; conectado de novo, o banco "
+                   "de dados já tem o que a importação traz: ela foi gravada.\n";
+            return 0;
+        }
+        err << "vorna-host: a conexão caiu durante a confirmação; conectado de novo, o banco de "
+               "dados não tem o que a importação traz: nada foi gravado.\n";
     } catch (const std::exception& error) {
         err << "vorna-host: a importação falhou e nada foi gravado: " << error.what() << '\n';
     }

@@ -146,7 +146,10 @@ const char* hostUsage() {
            "Código de saída:\n"
            " 0  sucesso\n"
            " 1  um erro (a mensagem vai para a saída de erros)\n"
-           " 2  uma opção errada\n";
+           " 2  uma opção errada\n"
+           " 3  a conexão caiu durante a confirmação (--init ou --import num servidor) e o\n"
+           "    servidor não pôde ser consultado de novo: verifique se a alteração foi\n"
+           "    gravada antes de repeti-la\n";
 }
 
 } // namespace vorna::host

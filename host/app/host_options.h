@@ -28,4 +28,8 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments);
 
 const char* hostUsage();
 
+// Exit status when the commit was sent and its answer never came and the program could not
+// look whether it was written (the server was not reachable again).
+inline constexpr int kOutcomeUnknownStatus = 3;
+
 } // namespace vorna::host

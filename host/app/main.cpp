@@ -10,6 +10,7 @@
 #include "screenshot.h"
 
 #include "db/host_database.h"
+#include "db/routines.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace vorna;
@@ -76,22 +78,53 @@ void refusePasswordInUri(const std::string& uri) {
             "em ~/.pgpass (modo 0600) ou na variável PGPASSWORD.");
 }
 
+// After a commit whose answer never came: whether the creation is there, looked at on a new
+// session; nullopt when the server cannot be reached.
+std::optional<bool> creationWritten(const std::string& uri) {
+    try {
+        auto connection = engine::Connection::openServer(uri);
+        return hostdb::isCreated(*connection);
+    } catch (const engine::Error&) {
+        return std::nullopt;
+    }
+}
+
 // Creates the host database on the server when it is not there yet; says what was done. Two
-// runs at once create it once: the second waits for the first, then finds it whole.
-void ensureServerDatabase(const std::string& uri, const host::HostSettings& settings,
-                          bool initOnly) {
+// runs at once create it once: the second waits for the first, then finds it whole. Returns the
+// exit status.
+int ensureServerDatabase(const std::string& uri, const host::HostSettings& settings,
+                         bool initOnly) {
     auto connection = engine::Connection::openServer(uri);
     hostdb::CreateOptions options;
     options.rolePassword = settings.rolePassword;
     if (!hostdb::isCreated(*connection)) {
         std::cerr << "vorna-host: criando o banco de dados do host no servidor ...\n";
-        if (hostdb::createOnServer(*connection, options) == hostdb::ServerCreation::Created) {
-            std::cout << "Banco de dados do host criado no servidor.\n";
-            return;
+        try {
+            if (hostdb::createOnServer(*connection, options) == hostdb::ServerCreation::Created) {
+                std::cout << "Banco de dados do host criado no servidor.\n";
+                return 0;
+            }
+        } catch (const engine::Error& error) {
+            if (!error.isCommitOutcomeUnknown())
+                throw;
+            connection.reset();
+            const std::optional<bool> written = creationWritten(uri);
+            if (!written) {
+                std::cerr << "vorna-host: " << hostdb::userErrorText(error.what()) << '\n';
+                return host::kOutcomeUnknownStatus;
+            }
+            if (!*written)
+                throw std::runtime_error(
+                    "a conexão caiu durante a confirmação; conectado de novo, o servidor não tem "
+                    "o banco de dados do host: a criação não foi gravada e nada foi alterado.");
+            std::cout << "A conexão caiu durante a confirmação; conectado de novo, o servidor tem "
+                         "o banco de dados do host: a criação foi gravada.\n";
+            return 0;
         }
     }
     if (initOnly)
         std::cout << "O banco de dados do host já está criado no servidor; nada foi alterado.\n";
+    return 0;
 }
 
 int runModule(const host::HostOptions& options, const std::string& databasePath,
@@ -164,15 +197,19 @@ int main(int argc, char** argv) {
             options.database ? *options.database : host::defaultDatabasePath();
         const std::string user = options.user ? *options.user : settings.user;
 
+        if (auto refusal = hostdb::connectionStringRefusal(databasePath)) {
+            std::cerr << "vorna-host: " << *refusal << '\n';
+            return 1;
+        }
         const bool server = engine::Connection::isServerUri(databasePath);
         if (server)
             refusePasswordInUri(databasePath);
         if (!options.importFiles.empty())
             return host::runImport(options, databasePath, user, settings, std::cout, std::cerr);
         if (server) {
-            ensureServerDatabase(databasePath, settings, options.initOnly);
-            if (options.initOnly)
-                return 0;
+            const int status = ensureServerDatabase(databasePath, settings, options.initOnly);
+            if (options.initOnly || status != 0)
+                return status;
         } else {
             ensureDatabase(databasePath, settings);
             warnAboutFilesOpenToOthers(host::databaseFiles(databasePath));
@@ -199,6 +236,10 @@ int main(int argc, char** argv) {
         QGuiApplication::setDesktopFileName(QStringLiteral(VORNA_DESKTOP_ID));
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VORNA_DESKTOP_ID)));
         return runModule(options, databasePath, user, settings);
+    } catch (const engine::Error& error) {
+        // The server's English text stays as the technical detail of the host table's text.
+        std::cerr << "vorna-host: " << hostdb::userErrorText(error.what()) << '\n';
+        return 1;
     } catch (const std::exception& error) {
         std::cerr << "vorna-host: " << error.what() << '\n';
         return 1;

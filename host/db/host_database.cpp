@@ -48,14 +48,32 @@ std::string dataDirectory() {
     return VORNA_HOST_DATA_SOURCE_DIR;
 }
 
+std::optional<std::string> connectionStringRefusal(const std::string& database) {
+    std::error_code ignored;
+    if (!engine::Connection::looksLikeConnectionString(database) ||
+        std::filesystem::exists(database, ignored))
+        return std::nullopt;
+    std::string keys;
+    for (const std::string& key : engine::Connection::connectionStringKeys(database))
+        keys += (keys.empty() ? " (" : ", ") + key;
+    if (!keys.empty())
+        keys += ')';
+    return "--db recebeu uma cadeia de conexão da libpq" + keys +
+           ", não um arquivo de banco de dados; nada foi criado. Um servidor se indica por uma "
+           "URI: postgresql://usuário@servidor/banco, com a senha em ~/.pgpass (modo 0600) ou "
+           "em PGPASSWORD.";
+}
+
 void create(engine::Connection& connection, const CreateOptions& options) {
     if (options.rolePassword.empty())
         throw std::invalid_argument("A senha do papel VORNA_USER não está configurada.");
     const std::string folder =
         options.dataDirectory.empty() ? dataDirectory() : options.dataDirectory;
 
-    engine::catalog::install(connection);
+    // The engine's catalog too: the server's DDL is transactional, so a creation stopped at any
+    // point leaves nothing of itself.
     engine::Transaction transaction(connection);
+    engine::catalog::install(connection);
     createSchema(connection);
     createErrorTranslations(connection);
     loadReferenceData(connection, folder, options.referenceData);
@@ -252,9 +270,13 @@ ServerCreation createOnServer(engine::Connection& connection, const CreateOption
         create(connection, options);
         return ServerCreation::Created;
     } catch (const engine::Error& error) {
-        throw std::runtime_error("Não foi possível criar o banco de dados do host no servidor; "
-                                 "nada foi alterado. Mensagem do servidor: " +
-                                 std::string(error.what()));
+        if (error.isCommitOutcomeUnknown())
+            throw; // the creation may be there: the caller looks
+        const std::string translated = userErrorText(error.what());
+        throw std::runtime_error(
+            "Não foi possível criar o banco de dados do host no servidor; "
+            "nada foi alterado. " +
+            (translated == error.what() ? "Mensagem do servidor: " + translated : translated));
     }
 }
 

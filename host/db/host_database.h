@@ -6,6 +6,7 @@
 #include "platform/engine/connection.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vorna::hostdb {
@@ -45,6 +46,11 @@ enum class ServerCreation { Created, AlreadyCreated };
 // holds the whole host database is left as it is (AlreadyCreated). One that holds part of it,
 // or other tables under the host's names, is refused with a message and left alone.
 ServerCreation createOnServer(engine::Connection& connection, const CreateOptions& options);
+
+// The message refusing a libpq key=value connection string given where a database file or a
+// server URI is expected (nothing is created under such a name, and only the names of its keys
+// are repeated: it may hold a password); nullopt for anything else, an existing file included.
+std::optional<std::string> connectionStringRefusal(const std::string& database);
 
 // Folder of the reference files: $VORNA_HOST_DATA when set, else "hostdata" beside this
 // library (the build), else the installed data folder relative to this library, else the

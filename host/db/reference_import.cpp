@@ -83,6 +83,8 @@ ImportResult importReferenceFiles(engine::Connection& connection,
             result.written = true;
         }
     } catch (const engine::Error& error) {
+        if (error.isCommitOutcomeUnknown())
+            throw; // it may have been written: the caller looks
         throw ImportError(std::string("O banco de dados recusou a importação; nada foi gravado. "
                                       "Detalhe técnico: ") +
                           error.what());

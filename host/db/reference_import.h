@@ -32,7 +32,8 @@ struct ImportResult {
 
 // Reads and checks every file first, then compares and (unless a dry run) writes everything in
 // one transaction. Throws import::ImportError, with a message in Portuguese, for a file that
-// cannot be imported or a failure of the database; then nothing has been written.
+// cannot be imported or a failure of the database; then nothing has been written. A connection
+// lost while the commit was answered throws the engine's error of unknown outcome instead.
 ImportResult importReferenceFiles(engine::Connection& connection,
                                   const std::vector<std::string>& paths,
                                   const ImportOptions& options = {});

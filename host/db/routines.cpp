@@ -4,6 +4,8 @@
 
 #include "platform/engine/catalog.h"
 
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace vorna::hostdb {
@@ -122,7 +124,63 @@ const Translation kTranslations[] = {
      "O registro está relacionado a outro cadastro e não pode ser alterado ou excluído."},
     {81, "in a read-only transaction",
      "O banco de dados está aberto somente para leitura; a alteração não foi gravada."},
+    // A commit whose answer never came: first, whatever the server's text after it says.
+    {1, "the commit's outcome is unknown",
+     "a conexão caiu durante a confirmação; verifique se a alteração foi gravada antes de "
+     "repeti-la"},
+    {99, "terminating connection due to administrator command",
+     "O servidor de banco de dados encerrou a conexão (foi parado, reiniciado ou a sessão foi "
+     "encerrada por um administrador). Conecte-se novamente."},
+    {100, "could not connect to server",
+     "Não foi possível conectar ao servidor de banco de dados. Verifique o endereço e se o "
+     "servidor está no ar."},
+    {101, "could not translate host name",
+     "O endereço do servidor de banco de dados não foi encontrado. Verifique o nome do servidor."},
+    {102, "the database system is shutting down",
+     "O servidor de banco de dados está sendo desligado. Tente novamente quando ele voltar."},
+    {103, "the database system is starting up",
+     "O servidor de banco de dados está sendo iniciado. Aguarde alguns instantes e tente "
+     "novamente."},
+    {104, "the database system is in recovery mode",
+     "O servidor de banco de dados está se recuperando de uma falha. Aguarde alguns instantes e "
+     "tente novamente."},
+    {105, "password authentication failed",
+     "O servidor de banco de dados recusou o usuário ou a senha. Verifique ~/.pgpass ou "
+     "PGPASSWORD."},
+    {106, "no password supplied",
+     "O servidor de banco de dados pede uma senha: ponha-a em ~/.pgpass (modo 0600) ou em "
+     "PGPASSWORD."},
+    {107, "SSL connection has been closed unexpectedly",
+     "A conexão com o servidor de banco de dados foi perdida. Feche a tela e abra-a novamente."},
+    {108, "canceling statement due to user request", "A operação foi cancelada."},
+    {109, "canceling statement due to statement timeout",
+     "A operação demorou mais do que o permitido e foi cancelada."},
+    {110, "too many clients already",
+     "O servidor de banco de dados não aceita mais conexões agora. Tente novamente em alguns "
+     "instantes."},
+    {111, "too many connections",
+     "O servidor de banco de dados não aceita mais conexões agora. Tente novamente em alguns "
+     "instantes."},
 };
+
+// The text of the first pattern of the table found in `message`, as MENSAGEM_ERRO gives it.
+std::optional<std::string> lookUp(const std::string& message) {
+    const Translation* best = nullptr;
+    for (const Translation& t : kTranslations)
+        if (message.find(t.pattern) != std::string::npos && (!best || t.priority < best->priority))
+            best = &t;
+    if (!best)
+        return std::nullopt;
+    std::string text = best->message;
+    if (const auto at = text.find("{detalhe}"); at != std::string::npos) {
+        std::string rest = message.substr(message.find(best->pattern) + std::strlen(best->pattern));
+        const auto first = rest.find_first_not_of(" \t\n");
+        const auto last = rest.find_last_not_of(" \t\n");
+        rest = first == std::string::npos ? std::string() : rest.substr(first, last - first + 1);
+        text.replace(at, std::strlen("{detalhe}"), rest);
+    }
+    return text;
+}
 
 } // namespace
 
@@ -153,6 +211,13 @@ void createErrorTranslations(engine::Connection& connection) {
         insert.bind("MENSAGEM", translation.message);
         insert.run();
     }
+}
+
+std::string userErrorText(const std::string& message) {
+    const std::optional<std::string> text = lookUp(message);
+    if (!text)
+        return message;
+    return *text + "\n(detalhe técnico: " + message + ")";
 }
 
 void createRole(engine::Connection& connection, const std::string& password) {

@@ -149,6 +149,23 @@ TEST_F(EmptyServerDatabase, FailedCreationLeavesNoHostTable) {
     EXPECT_TRUE(hostdb::isCreated(*connection));
 }
 
+// The engine's catalog (schemas, tables, some 45 functions) goes in the creation's transaction:
+// a creation that fails half-way, after the catalog, leaves none of it either.
+TEST_F(EmptyServerDatabase, FailedCreationLeavesNothingOfTheEngineEither) {
+    hostdb::CreateOptions options = sampleOptions();
+    options.dataDirectory = "/no/such/folder"; // fails after the catalog and the tables
+    EXPECT_THROW(hostdb::createOnServer(*connection, options), std::runtime_error);
+    EXPECT_EQ(
+        connection->queryValue("select count(*) from pg_namespace where nspname like 'vorna%'")
+            .toInt(),
+        0);
+    EXPECT_EQ(connection
+                  ->queryValue("select count(*) from pg_proc p join pg_namespace n on n.oid = "
+                               "p.pronamespace where n.nspname like 'vorna%'")
+                  .toInt(),
+              0);
+}
+
 TEST(ServerHostDatabaseCopies, EachTestGetsItsOwnCopyOfTheTemplate) {
     ServerHostDatabase first({HostData::Sample, true});
     ServerHostDatabase second({HostData::Sample, true});

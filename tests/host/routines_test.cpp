@@ -1,6 +1,7 @@
 // The host's routines on real engine errors and real sessions.
 #include "support/temp_database.h"
 
+#include "db/routines.h"
 #include "platform/engine/error.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,51 @@ TEST(HostRoutines, EngineFaultsAreTranslated) {
     for (const auto& [raw, expected] : cases)
         EXPECT_TRUE(translate(database.connection(), raw).starts_with(expected))
             << raw << " -> " << translate(database.connection(), raw);
+}
+
+// Connection and server errors: the database's function and the programs' own reading of the
+// same table (for when the database is out of reach) give one Portuguese text, the programs
+// keeping the server's text as the technical detail.
+TEST(HostRoutines, ConnectionAndServerErrorsHaveOneTextInAndOutsideTheDatabase) {
+    TempDatabase database;
+    const std::pair<const char*, const char*> cases[] = {
+        {"the connection was lost while COMMIT was answered; the commit's outcome is unknown: "
+         "server closed the connection unexpectedly",
+         "a conexão caiu durante a confirmação; verifique se a alteração foi gravada antes de "
+         "repeti-la"},
+        {"terminating connection due to administrator command",
+         "O servidor de banco de dados encerrou a conexão"},
+        {"cannot connect to the database server: could not connect to server: Connection refused",
+         "Não foi possível conectar ao servidor de banco de dados"},
+        {"cannot connect to the database server: could not translate host name \"db.example\" to "
+         "address: Name or service not known",
+         "O endereço do servidor de banco de dados não foi encontrado"},
+        {"the database system is shutting down",
+         "O servidor de banco de dados está sendo desligado"},
+        {"the database system is starting up", "O servidor de banco de dados está sendo iniciado"},
+        {"the database system is in recovery mode",
+         "O servidor de banco de dados está se recuperando"},
+        {"password authentication failed for user \"vorna\"",
+         "O servidor de banco de dados recusou o usuário ou a senha"},
+        {"fe_sendauth: no password supplied", "O servidor de banco de dados pede uma senha"},
+        {"SSL connection has been closed unexpectedly",
+         "A conexão com o servidor de banco de dados foi perdida"},
+        {"no connection to the server", "A conexão com o servidor de banco de dados foi perdida"},
+        {"canceling statement due to statement timeout",
+         "A operação demorou mais do que o permitido"},
+        {"canceling statement due to user request", "A operação foi cancelada."},
+        {"sorry, too many clients already",
+         "O servidor de banco de dados não aceita mais conexões"},
+    };
+    for (const auto& [raw, expected] : cases) {
+        SCOPED_TRACE(raw);
+        const std::string inDatabase = translate(database.connection(), raw);
+        EXPECT_TRUE(inDatabase.starts_with(expected)) << inDatabase;
+        EXPECT_EQ(hostdb::userErrorText(raw),
+                  inDatabase + "\n(detalhe técnico: " + std::string(raw) + ")");
+    }
+    // A message the table does not know comes back alone, as the database's function gives it.
+    EXPECT_EQ(hostdb::userErrorText("algo inesperado"), "algo inesperado");
 }
 
 TEST(HostRoutines, LockedDatabaseIsTranslated) {

@@ -43,6 +43,7 @@ protected:
         else
             environment.insert("QT_QPA_PLATFORM", platform);
         process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path()); // where a relative --db would be created
         process.start(binFolder() + "/vorna-host", arguments);
         if (!process.waitForFinished(120000)) {
             process.kill();
@@ -60,6 +61,36 @@ TEST_F(VornaHostProcess, InitCreatesTheDefaultDatabaseAndPrivateSettings) {
     EXPECT_TRUE(QFile::exists(folder.filePath("data/vorna/vorna.db")));
     EXPECT_EQ(QFile::permissions(folder.filePath("host.ini")) & 0x0077, 0); // nothing for others
     EXPECT_EQ(run({"--init"}).exitCode, 0); // an existing database is kept
+}
+
+// A libpq key=value string where a file or a URI belongs: refused before anything is created
+// under its name, and none of its values (a password) repeated.
+TEST_F(VornaHostProcess, ConnectionStringIsRefusedNeverCreatedNorRepeated) {
+    const struct {
+        const char* value;
+        QStringList keysNamed; // none when libpq cannot read it either
+    } cases[] = {
+        {"host=db.example dbname=vorna user=ana password=Segredo-123",
+         {"host", "dbname", "user", "password"}},
+        {"  password = 'Segredo 123' dbname=vorna", {"dbname", "password"}},
+        {"hots=db.example password=Segredo-123", {}}, // a misspelt key
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Result result = run({"--init", "--db", c.value});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.err.contains("cadeia de conexão")) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("postgresql://")) << result.err.toStdString();
+        for (const QString& key : c.keysNamed)
+            EXPECT_TRUE(result.err.contains(key)) << result.err.toStdString();
+        for (const char* secret : {"Segredo", "ana", "db.example"})
+            EXPECT_FALSE(result.err.contains(secret)) << result.err.toStdString();
+        // Nothing under that name, nor any other new file beside the settings.
+        const QStringList made = QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(made.isEmpty() || made == QStringList{"host.ini"})
+            << made.join(' ').toStdString();
+        EXPECT_FALSE(QDir(folder.path()).exists("data/vorna"));
+    }
 }
 
 TEST_F(VornaHostProcess, NewDatabaseIsOwnerOnlyAndOneOpenToOthersIsNamed) {

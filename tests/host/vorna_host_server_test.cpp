@@ -1,5 +1,7 @@
 // vorna-host on a database server: --init creating the host database there once, the password
 // kept off the command line, the screen opened on the server.
+#include "db/host_database.h"
+#include "support/server_database.h"
 #include "support/server_host_database.h"
 
 #include <QCoreApplication>
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vorna::testing {
 namespace {
@@ -29,8 +33,11 @@ protected:
     }
     void TearDown() override { ServerHostDatabase::dropDatabase(name); }
 
-    void start(QProcess& process, const QStringList& arguments) {
+    // `pgOptions`: the server options of its sessions (PGOPTIONS).
+    void start(QProcess& process, const QStringList& arguments, const QString& pgOptions = {}) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!pgOptions.isEmpty())
+            environment.insert("PGOPTIONS", pgOptions);
         environment.insert("VORNA_HOST_CONFIG", folder.filePath("host.ini"));
         environment.insert("XDG_CONFIG_HOME", folder.filePath("config"));
         environment.insert("XDG_DATA_HOME", folder.filePath("data"));
@@ -154,6 +161,50 @@ TEST_F(VornaHostOnServer, ImportMergesAnOfficialTableIntoTheServer) {
     EXPECT_TRUE(real.out.contains("Importação gravada: 0 incluídos, 1 alterado, 1329 encerrados."))
         << real.out.toStdString();
     EXPECT_EQ(connection->queryValue(ended).toInt(), endedBefore + 1329);
+}
+
+// The server goes away while the answer to COMMIT of --init or --import is awaited (held on a
+// standby that never comes). Where the server can be reached again, the program looks and says
+// whether the work was written; where it cannot, the outcome is unknown and has its own status.
+TEST_F(VornaHostOnServer, ACommitWhoseAnswerNeverCameIsLookedForOrReportedAsUnknown) {
+    HeldCommitServer server;
+    const QString held = QString::fromStdString(server.createDatabase());
+    auto runHeld = [&](const QStringList& arguments, const std::function<void(int)>& cut) {
+        QProcess process;
+        start(process, arguments, HeldCommitServer::kHoldCommits);
+        const int pid = server.waitForHeldCommit();
+        EXPECT_NE(pid, 0) << "the commit was not held";
+        if (pid)
+            cut(pid);
+        return finish(process);
+    };
+    auto endSession = [&](int pid) { server.endSession(pid); };
+
+    const Result init = runHeld({"--init", "--db", held}, endSession);
+    EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
+    EXPECT_EQ(init.out, "A conexão caiu durante a confirmação; conectado de novo, o servidor tem o "
+                        "banco de dados do host: a criação foi gravada.\n");
+    auto connection = engine::Connection::openServer(held.toStdString());
+    EXPECT_TRUE(hostdb::isCreated(*connection));
+
+    const QString cnae = QStringLiteral(VORNA_IMPORT_FIXTURES "/v2/cnae.json");
+    const char* ended = "select count(*) from vorna_ven.cnae where fim_vigencia is not null";
+    const std::int64_t endedBefore = connection->queryValue(ended).toInt();
+    const Result import = runHeld({"--db", held, "--import", cnae}, endSession);
+    EXPECT_EQ(import.exitCode, 0) << import.err.toStdString();
+    EXPECT_EQ(import.err, "vorna-host: a conexão caiu durante a confirmação; conectado de novo, o "
+                          "banco de dados já tem o que a importação traz: ela foi gravada.\n");
+    EXPECT_EQ(connection->queryValue(ended).toInt(), endedBefore + 1329);
+    connection.reset();
+
+    // The server stopped: nobody can look.
+    const QString other = QString::fromStdString(server.createDatabase());
+    const Result stopped = runHeld({"--init", "--db", other}, [&](int) { server.stop(); });
+    EXPECT_EQ(stopped.exitCode, 3) << stopped.err.toStdString();
+    EXPECT_TRUE(stopped.err.contains("vorna-host: a conexão caiu durante a confirmação; verifique "
+                                     "se a alteração foi gravada antes de repeti-la\n(detalhe "
+                                     "técnico: "))
+        << stopped.err.toStdString();
 }
 
 TEST_F(VornaHostOnServer, ScreenOpensOnTheServer) {

@@ -37,4 +37,35 @@ private:
     std::unique_ptr<engine::Connection> connection_;
 };
 
+// A PostgreSQL cluster of one test's own (scripts/pg_test_cluster.sh in a folder of its own), for
+// what the shared one must not see: it is stopped, and its commits are held. A session that asks
+// for synchronous commits (PGOPTIONS=kHoldCommits in a program's environment) waits in every
+// COMMIT for a standby that never comes, until it is ended or the server stops; every other
+// session commits at once.
+class HeldCommitServer {
+public:
+    HeldCommitServer();
+    ~HeldCommitServer();
+    HeldCommitServer(const HeldCommitServer&) = delete;
+    HeldCommitServer& operator=(const HeldCommitServer&) = delete;
+
+    static constexpr const char* kHoldCommits = "-c synchronous_commit=on";
+
+    // A new empty database on this server; its URI.
+    std::string createDatabase();
+    // The server process of a session held in its COMMIT, once there is one; 0 after `timeoutMs`.
+    int waitForHeldCommit(int timeoutMs = 180000);
+    // Ends a session as an administrator does (pg_terminate_backend): the commit stays written,
+    // its client sees the connection drop.
+    void endSession(int pid);
+    // Stops the server at once and removes it.
+    void stop();
+
+private:
+    std::string dir_;
+    std::string uri_;
+    bool running_ = false;
+    std::unique_ptr<engine::Connection> admin_;
+};
+
 } // namespace vorna::testing

@@ -50,6 +50,36 @@ Result runSql(const std::string& database, const QStringList& arguments,
             process.readAllStandardError().toStdString()};
 }
 
+// A libpq key=value string where a file or a URI belongs: refused, no file made under its name,
+// none of its values (a password) repeated.
+TEST(VornaSqlProcess, ConnectionStringIsRefusedNeverCreatedNorRepeated) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path())); // where a relative name would be created
+    const struct {
+        const char* value;
+        QStringList keysNamed; // none when libpq cannot read it either
+    } cases[] = {
+        {"host=db.example dbname=vorna user=ana password=Segredo-123",
+         {"host", "dbname", "user", "password"}},
+        {"hots=db.example password=Segredo-123", {}}, // a misspelt key
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const Result result = runSql(c.value, {"insert into dual values ('Y')"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("cadeia de conexão"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("postgresql://"), std::string::npos) << result.err;
+        for (const QString& key : c.keysNamed)
+            EXPECT_NE(result.err.find(key.toStdString()), std::string::npos) << result.err;
+        for (const char* secret : {"Segredo", "ana", "db.example"})
+            EXPECT_EQ(result.err.find(secret), std::string::npos) << result.err;
+        EXPECT_TRUE(QDir(folder.path()).isEmpty());
+    }
+    QDir::setCurrent(here);
+}
+
 TEST(VornaSqlProcess, PrintsHeaderAndTabSeparatedRows) {
     TempDatabase database;
     const Result result = runSql(

@@ -49,6 +49,12 @@ public:
     static bool isServerUri(std::string_view text);
     // Whether a server URI carries a password (which belongs in ~/.pgpass or PGPASSWORD).
     static bool serverUriHasPassword(const std::string& uri);
+    // Whether a text starts as a libpq key=value connection string ("host=db dbname=vorna ..."),
+    // which names a server by another form than the URI and may carry a password.
+    static bool looksLikeConnectionString(std::string_view text);
+    // The names of the keys libpq reads in such a string, in its order of keys (never a value);
+    // empty when libpq cannot read it.
+    static std::vector<std::string> connectionStringKeys(const std::string& text);
 
     virtual ~Connection() = default;
     Connection(const Connection&) = delete;

@@ -11,9 +11,20 @@ class Error : public std::runtime_error {
 public:
     explicit Error(const std::string& message, int code = 1)
         : std::runtime_error(message), code_(code) {}
+    // Codes of the engine's own beyond SQLite's primary result codes.
+    static constexpr int kConnectionLost = 1001;       // the server or the way to it went away
+    static constexpr int kCommitOutcomeUnknown = 1002; // ... while COMMIT's answer was awaited
+
     // SQLite's primary result code, or 1 for errors of the dialect layer.
     int code() const { return code_; }
     bool isBusy() const { return code_ == 5 || code_ == 6; } // SQLITE_BUSY, SQLITE_LOCKED
+    // The session is gone: nothing more runs on it (a commit's outcome counts too).
+    bool isConnectionLost() const {
+        return code_ == kConnectionLost || code_ == kCommitOutcomeUnknown;
+    }
+    // The commit may or may not have been written: the server committed or not, and the answer
+    // never came. Retrying blindly may write the change twice.
+    bool isCommitOutcomeUnknown() const { return code_ == kCommitOutcomeUnknown; }
 
 private:
     int code_;

@@ -32,6 +32,18 @@ void showPlainError(const QString& text) {
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
+// The text for an error that arrived with the session already gone, whose raw message stays
+// as the technical detail. A commit sent whose answer never came may have been written.
+QString lostConnectionText(const std::exception& error) {
+    const auto* engineError = dynamic_cast<const engine::Error*>(&error);
+    const QString text =
+        engineError && engineError->isCommitOutcomeUnknown()
+            ? QStringLiteral("a conexão caiu durante a confirmação; verifique se a alteração foi "
+                             "gravada antes de repeti-la")
+            : QStringLiteral("A conexão com o servidor de banco de dados foi perdida. Feche a "
+                             "tela e abra-a novamente.");
+    return text + QStringLiteral("\n\nDetalhe técnico: ") + QString::fromUtf8(error.what());
+}
 } // namespace
 
 ModuleApplication& ModuleApplication::instance() {
@@ -119,6 +131,12 @@ void ModuleApplication::deliver(const std::exception& error) {
             showPlainError(QString::fromUtf8(handlerError.what()));
             return;
         } catch (const std::exception& handlerError) {
+            // The database that translates messages is out of reach: the session is gone.
+            if (const auto* lost = dynamic_cast<const engine::Error*>(&handlerError);
+                lost && lost->isConnectionLost()) {
+                showPlainError(lostConnectionText(error));
+                return;
+            }
             // A broken handler must not hide the error: show both in a plain box.
             showPlainError(QString::fromUtf8(error.what()) + QStringLiteral("\n\n") +
                            QString::fromUtf8(handlerError.what()));

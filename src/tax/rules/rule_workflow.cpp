@@ -82,10 +82,16 @@ QStringList RuleWorkflow::applyUpdates(bool reEditOnFailure) {
             dropped << rule; // the other pending changes are written without it
         } catch (...) {
             transaction.reset(); // rolled back
-            // The row the user was saving goes back into editing with what was typed.
+            // The row the user was saving goes back into editing with what was typed. Its
+            // edit event may need the database, which may be what failed (the connection is
+            // gone): the failure of the save is the one reported.
             if (reEditOnFailure && rules_.isActive() && !rules_.isEmpty() &&
-                rules_.state() == DataSetState::Browse)
-                rules_.edit();
+                rules_.state() == DataSetState::Browse) {
+                try {
+                    rules_.edit();
+                } catch (const std::exception&) {
+                }
+            }
             throw;
         }
     }

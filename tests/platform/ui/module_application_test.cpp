@@ -71,6 +71,39 @@ TEST_F(ModuleApplicationTest, AHandlerThatFailsDoesNotHideTheError) {
     EXPECT_TRUE(shownText.contains("handler broke"));
 }
 
+// The handler asks the database for the text, and the session is gone: the box says so in
+// Portuguese (a commit sent whose answer never came may be written), the raw message kept as
+// the technical detail, the handler's own failure left out.
+TEST_F(ModuleApplicationTest, AHandlerWithoutItsSessionStillGivesAPortugueseText) {
+    app().setExceptionHandler([](const std::exception&) {
+        throw engine::Error("no connection to the server", engine::Error::kConnectionLost);
+    });
+    const struct {
+        engine::Error error;
+        QString shown;
+    } cases[] = {
+        {engine::Error("the connection was lost while COMMIT was answered; the commit's outcome "
+                       "is unknown: server closed the connection unexpectedly",
+                       engine::Error::kCommitOutcomeUnknown),
+         "a conexão caiu durante a confirmação; verifique se a alteração foi gravada antes de "
+         "repeti-la"},
+        {engine::Error("server closed the connection unexpectedly", engine::Error::kConnectionLost),
+         "A conexão com o servidor de banco de dados foi perdida. Feche a tela e abra-a "
+         "novamente."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.what());
+        QString shownText;
+        auto seen = whenModal([&](QWidget* w) {
+            shownText = vorna::testing::messageBoxText(w);
+            vorna::testing::clickButton(w, "OK");
+        });
+        ui::guarded([&] { throw c.error; });
+        EXPECT_TRUE(seen->fired);
+        EXPECT_EQ(shownText, c.shown + "\n\nDetalhe técnico: " + c.error.what());
+    }
+}
+
 TEST_F(ModuleApplicationTest, AnErrorInAClickedButtonsHandlerGoesToTheHandler) {
     QWidget window;
     auto* button = new QPushButton("Gravar", &window);

@@ -1,14 +1,19 @@
 // The entry point with its clock check and an unreadable server date, the failures of a save (a
-// locked database, a missing sequence) and a delete the database refuses half-way, on each
-// engine.
+// locked database, a missing sequence, the connection cut while the commit is answered) and a
+// delete the database refuses half-way, on each engine.
 #include "screen_driver.h"
 
 #include "platform/dataset/database.h"
 #include "platform/dataset/update_sql.h"
 #include "platform/engine/catalog.h"
+#include "platform/engine/postgres/pg_connection.h"
 #include "tax/screen/wait_panel.h"
 
 #include <QDateTime>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace vorna::testing {
 namespace {
@@ -267,8 +272,59 @@ TEST_P(SaveFailures, DeleteRefusedOnTheSecondOfThreeDeletesNoneAndSaysWhy) {
     EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2"), 1);
 }
 
+// The connection drops while the save's COMMIT is answered (a deferred trigger holds the commit
+// on the server until the session is ended): the outcome is unknown to the screen, which says so
+// and keeps what the user typed for a check and another try.
+class CommitCut : public SaveFailures {};
+
+TEST_P(CommitCut, ACommitWhoseAnswerNeverCameKeepsWhatWasTyped) {
+    auto& session = static_cast<engine::PgConnection&>(host());
+    session.exec("CREATE FUNCTION vorna_fis.hold_commit() RETURNS trigger LANGUAGE plpgsql AS "
+                 "$$ BEGIN PERFORM pg_sleep(600); RETURN NULL; END $$");
+    session.exec("CREATE CONSTRAINT TRIGGER hold_commit AFTER INSERT ON vorna_fis.parametros_ibs "
+                 "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                 "vorna_fis.hold_commit()");
+    openScreen();
+    newLevel5Rule("BA");
+    const std::int64_t key = field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger();
+    std::atomic<bool> ended = false;
+    std::thread administrator([this, &ended] {
+        auto admin = another();
+        const char* held = "select max(pid) from pg_stat_activity where wait_event = 'PgSleep' "
+                           "and datname = current_database()";
+        for (int attempt = 0; attempt < 3000 && !ended; ++attempt) {
+            const engine::Value pid = admin->queryValue(held);
+            if (pid.isNull()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            admin->queryValue("select pg_terminate_backend(" + pid.toText() + ") from dual");
+            ended = true;
+        }
+    });
+    click("Btn_GravarIBS");
+    administrator.join();
+    ASSERT_TRUE(ended) << "the commit was not held";
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.first().contains("the commit's outcome is unknown"))
+        << errors.join(" | ").toStdString();
+    EXPECT_NE(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+    EXPECT_EQ(field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger(), key);
+    EXPECT_EQ(field(Tax::IBS, "UF_DESTINO").asString(), "BA");
+    EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_UF").asFloat(), 12.5);
+    // Here the trigger's session ended before the commit was done: a look shows it was not.
+    EXPECT_EQ(another()
+                  ->queryValue("select count(*) from vorna_fis.parametros_ibs where "
+                               "id_parametros_ibs = :id",
+                               {{"id", key}})
+                  .toInt(),
+              0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EntryPoint, eachEngine(), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, SaveFailures, eachEngine(), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, CommitCut, ::testing::Values(engine::EngineKind::Postgres),
+                         engineName);
 
 } // namespace
 } // namespace vorna::testing

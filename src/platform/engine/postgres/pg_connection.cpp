@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -49,6 +50,19 @@ void setUpSession(PGconn* conn) {
 
 } // namespace
 
+namespace {
+
+// The session is gone: libpq lost the connection, or the server ended it (class 08: connection
+// exception; 57P01-57P03: shut down, crashed, not accepting connections now).
+bool lostConnection(PGconn* conn, const char* state) {
+    if (PQstatus(conn) != CONNECTION_OK)
+        return true;
+    return state && (std::strncmp(state, "08", 2) == 0 || std::strcmp(state, "57P01") == 0 ||
+                     std::strcmp(state, "57P02") == 0 || std::strcmp(state, "57P03") == 0);
+}
+
+} // namespace
+
 void throwPgError(PGconn* conn, const PGresult* result) {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     // A lock another session holds longer than the busy timeout, or a deadlock.
@@ -58,7 +72,9 @@ void throwPgError(PGconn* conn, const PGresult* result) {
     std::string message = primary ? primary : PQerrorMessage(conn);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
-    throw Error(message.empty() ? "the server reported an error without a message" : message);
+    if (message.empty())
+        message = "the server reported an error without a message";
+    throw Error(message, lostConnection(conn, state) ? Error::kConnectionLost : 1);
 }
 
 std::unique_ptr<Connection> Connection::openServer(const std::string& uri) {
@@ -108,6 +124,35 @@ bool Connection::serverUriHasPassword(const std::string& uri) {
             password = true;
     PQconninfoFree(options);
     return password;
+}
+
+bool Connection::looksLikeConnectionString(std::string_view text) {
+    size_t at = text.find_first_not_of(" \t");
+    if (at == std::string_view::npos)
+        return false;
+    const size_t name = at;
+    while (at < text.size() &&
+           (std::isalnum(static_cast<unsigned char>(text[at])) || text[at] == '_'))
+        ++at;
+    if (at == name || std::isdigit(static_cast<unsigned char>(text[name])))
+        return false;
+    at = text.find_first_not_of(" \t", at);
+    return at != std::string_view::npos && text[at] == '=';
+}
+
+std::vector<std::string> Connection::connectionStringKeys(const std::string& text) {
+    std::vector<std::string> keys;
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(text.c_str(), &error);
+    if (error)
+        PQfreemem(error); // it may quote the text
+    if (!options)
+        return keys;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val)
+            keys.emplace_back(o->keyword);
+    PQconninfoFree(options);
+    return keys;
 }
 
 PgConnection::PgConnection(PGconn* conn, bool owned) : conn_(conn), owned_(owned) {
@@ -199,7 +244,17 @@ void PgConnection::commit() {
         exec("ROLLBACK");
         throw Error("the transaction failed and was rolled back");
     }
-    exec("COMMIT");
+    try {
+        exec("COMMIT");
+    } catch (const Error& error) {
+        // The server may have committed before the connection went: nobody can say from here.
+        if (error.isConnectionLost())
+            throw Error(std::string("the connection was lost while COMMIT was answered; the "
+                                    "commit's outcome is unknown: ") +
+                            error.what(),
+                        Error::kCommitOutcomeUnknown);
+        throw;
+    }
 }
 
 void PgConnection::rollback() {

@@ -2,8 +2,11 @@
 
 namespace vorna::engine {
 
+// client_connection_check_interval: a statement whose client has gone (killed, its machine or
+// network down) is stopped by the server within a second, not run on to its end.
 const char* const kPgSessionSetup = "SET search_path = public, vorna_engine, pg_catalog;"
                                     "SET lock_timeout = '5s';"
+                                    "SET client_connection_check_interval = '1s';"
                                     "SET datestyle = 'ISO, YMD';"
                                     "SET client_encoding = 'UTF8';"
                                     "SET standard_conforming_strings = on";

@@ -585,7 +585,10 @@ void PgStatement::runBlock() {
                 changes_ += std::strtoll(PQcmdTuples(res), nullptr, 10);
             PQclear(res);
         }
-        connection_.exec(own ? "COMMIT" : "RELEASE SAVEPOINT vorna_block");
+        if (own)
+            connection_.commit(); // a connection lost meanwhile leaves the outcome unknown
+        else
+            connection_.exec("RELEASE SAVEPOINT vorna_block");
     } catch (...) {
         PGresult* undo = PQexec(conn_, own ? "ROLLBACK"
                                            : "ROLLBACK TO SAVEPOINT vorna_block; "
