@@ -4,6 +4,7 @@
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/module_application.h"
+#include "platform/ui/window_placement.h"
 #include "tax_parameters/parametros_form.h"
 #include "tax_parameters/simular_window.h"
 
@@ -35,6 +36,7 @@ void openSimulation(TF_ParametrosIBS_CBS_IS& form) {
         window = new TF_ParametrosIBS_CBS_IS_Simular(
             activities->definition().lookup,
             [&form](Tax tax, qint64 rule) { showRuleInGrid(form, tax, rule); }, &form);
+        ui::centreOver(window, &form);
     }
     window->show();
     window->raise();

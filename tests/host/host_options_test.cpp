@@ -94,36 +94,44 @@ struct OrderCase {
 };
 
 TEST(HostOptionsParsing, TakesOptionsInAnyOrderAsGnuToolsDo) {
-    const Request import{
-        .database = "x.db", .importFiles = {"ncm.json", "cnae.json"}, .dryRun = true};
-    const Request screen{.database = "x.db",
-                         .user = "ANA",
-                         .screenshot = "t.png",
-                         .qtPlatform = "xcb",
-                         .modal = true,
-                         .language = 2};
-    for (const OrderCase& c : std::initializer_list<OrderCase>{
-             {{"--db", "x.db", "--import", "ncm.json", "cnae.json", "--dry-run"}, import},
-             {{"--import", "--dry-run", "ncm.json", "cnae.json", "--db", "x.db"}, import},
-             {{"ncm.json", "--dry-run", "cnae.json", "--import", "--db=x.db"}, import},
-             {{"--dry-run", "--db", "x.db", "ncm.json", "--import", "cnae.json"}, import},
-             {{"--dry", "--imp", "--d=x.db", "ncm.json", "cnae.json"},
-              std::nullopt}, // --d: --db or --dry-run
-             {{"--dry", "--imp", "--db=x.db", "ncm.json", "cnae.json"}, import},
-             {{"--import", "--db", "x.db", "--", "-a.json", "--dry-run"},
-              {.database = "x.db", .importFiles = {"-a.json", "--dry-run"}}},
-             {{"--db", "-x.db", "--import", "a.json"},
-              {.database = "-x.db", .importFiles = {"a.json"}}},
-             {{"--modal", "--user", "ANA", "-platform", "xcb", "--language=2", "--db", "x.db",
-               "--screenshot", "t.png"},
-              screen},
-             {{"--screenshot=t.png", "-platform", "xcb", "--lang", "2", "--mod", "--db", "x.db",
-               "--user=ANA"},
-              std::nullopt}, // --mod: --modal or --module
-             {{"--screenshot=t.png", "-platform", "xcb", "--lang", "2", "--modal", "--db", "x.db",
-               "--us=ANA", "-reverse"},
-              screen},
-         }) {
+    Request import;
+    import.database = "x.db";
+    import.importFiles = {"ncm.json", "cnae.json"};
+    import.dryRun = true;
+    Request screen;
+    screen.database = "x.db";
+    screen.user = "ANA";
+    screen.screenshot = "t.png";
+    screen.qtPlatform = "xcb";
+    screen.modal = true;
+    screen.language = 2;
+    Request afterEnd; // after "--" every word is a file
+    afterEnd.database = "x.db";
+    afterEnd.importFiles = {"-a.json", "--dry-run"};
+    Request dashedValue; // a value may start with "-"
+    dashedValue.database = "-x.db";
+    dashedValue.importFiles = {"a.json"};
+    const std::optional<Request> refused;
+    const OrderCase cases[] = {
+        {{"--db", "x.db", "--import", "ncm.json", "cnae.json", "--dry-run"}, import},
+        {{"--import", "--dry-run", "ncm.json", "cnae.json", "--db", "x.db"}, import},
+        {{"ncm.json", "--dry-run", "cnae.json", "--import", "--db=x.db"}, import},
+        {{"--dry-run", "--db", "x.db", "ncm.json", "--import", "cnae.json"}, import},
+        {{"--dry", "--imp", "--d=x.db", "ncm.json", "cnae.json"}, refused}, // --db or --dry-run
+        {{"--dry", "--imp", "--db=x.db", "ncm.json", "cnae.json"}, import},
+        {{"--import", "--db", "x.db", "--", "-a.json", "--dry-run"}, afterEnd},
+        {{"--db", "-x.db", "--import", "a.json"}, dashedValue},
+        {{"--modal", "--user", "ANA", "-platform", "xcb", "--language=2", "--db", "x.db",
+          "--screenshot", "t.png"},
+         screen},
+        {{"--screenshot=t.png", "-platform", "xcb", "--lang", "2", "--mod", "--db", "x.db",
+          "--user=ANA"},
+         refused}, // --mod: --modal or --module
+        {{"--screenshot=t.png", "-platform", "xcb", "--lang", "2", "--modal", "--db", "x.db",
+          "--us=ANA", "-reverse"},
+         screen},
+    };
+    for (const OrderCase& c : cases) {
         SCOPED_TRACE(joined(c.arguments));
         if (!c.expected)
             EXPECT_THROW(parseHostOptions(c.arguments), std::invalid_argument);
