@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command whose windows are served over VNC, for a machine without a display: a private
 # X server (TigerVNC's Xvnc) that only this machine can reach, behind a random password made
-# for this run and printed once. The server stops when the command ends.
+# for this run and printed once, with a small window manager (Openbox) so that windows open
+# maximized or centred and can be moved and closed. The server stops when the command ends.
 #
 #   scripts/serve_screen.sh [--network] [--port PORT] [--geometry WxH] -- COMMAND [ARG]...
 #
@@ -35,7 +36,7 @@ if [ -n "$port" ] && ! [[ "$port" =~ ^[0-9]+$ && "$port" -ge 1 && "$port" -le 65
   exit 2
 fi
 [[ "$geometry" =~ ^[0-9]+x[0-9]+$ ]] || { echo "serve_screen: --geometry needs WxH" >&2; exit 2; }
-for tool in Xvnc vncpasswd xauth; do
+for tool in Xvnc vncpasswd xauth openbox xprop; do
   command -v "$tool" >/dev/null || {
     echo "serve_screen: $tool is not installed (scripts/setup.sh installs it)" >&2
     exit 1
@@ -61,8 +62,10 @@ port_listening() {
 private=$(mktemp -d "${TMPDIR:-/tmp}/vorna-screen.XXXXXX")
 server_pid=
 command_pid=
+manager_pid=
 cleanup() {
   [ -z "$command_pid" ] || kill "$command_pid" 2>/dev/null || true
+  [ -z "$manager_pid" ] || kill "$manager_pid" 2>/dev/null || true
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
@@ -118,6 +121,22 @@ for candidate in $(seq 1 99); do
   [ -z "$port" ] || { echo "serve_screen: port $port is already in use" >&2; exit 1; }
 done
 [ -n "$display" ] || { echo "serve_screen: no free X display number from 1 to 99" >&2; exit 1; }
+
+# The window manager, ready before the command's first window: a maximize asked for before it
+# runs would be lost.
+DISPLAY=":$display" XAUTHORITY="$private/Xauthority" openbox --sm-disable \
+  >"$private/manager.log" 2>&1 &
+manager_pid=$!
+for _ in $(seq 1 100); do
+  DISPLAY=":$display" XAUTHORITY="$private/Xauthority" xprop -root _NET_SUPPORTING_WM_CHECK \
+    2>/dev/null | grep -q "window id" && break
+  kill -0 "$manager_pid" 2>/dev/null || {
+    echo "serve_screen: the window manager did not start:" >&2
+    cat "$private/manager.log" >&2
+    exit 1
+  }
+  sleep 0.1
+done
 
 if [ "$network" = yes ]; then
   cat <<MSG

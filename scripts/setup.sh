@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
           libsqlite3-dev sqlite3 postgresql libpq-dev libgmp-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
           poppler-utils fonts-liberation fonts-dejavu-core
-          tigervnc-standalone-server tigervnc-tools nettle-dev
+          tigervnc-standalone-server tigervnc-tools openbox x11-utils nettle-dev
           clang clang-format-14 libclang-rt-14-dev
           dpkg-dev lintian appstream desktop-file-utils help2man)
 missing=()

@@ -1,5 +1,7 @@
 #include "sql_options.h"
 
+#include "platform/command_line/long_options.h"
+
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -74,34 +76,34 @@ std::pair<std::string, Value> parseBind(const std::string& text) {
 }
 
 SqlOptions parseSqlOptions(const std::vector<std::string>& arguments) {
+    static constexpr command_line::LongOption kOptions[] = {{"--help"},       {"--version"},
+                                                            {"--db", true},   {"--user", true},
+                                                            {"--bind", true}, {"--file", true}};
     SqlOptions options;
-    auto valueOf = [&](std::size_t& i) -> const std::string& {
-        if (i + 1 >= arguments.size())
-            throw std::invalid_argument(arguments[i] + " espera um valor");
-        return arguments[++i];
-    };
     std::vector<std::string> statements;
     std::vector<std::string> files;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h")
+    for (const command_line::Argument& argument :
+         command_line::readArguments(arguments, kOptions)) {
+        const std::string& name = argument.name;
+        if (!argument.isOption) {
+            if (argument.text == "-")
+                files.push_back("-");
+            else if (argument.text == "-h" && !argument.afterEnd)
+                options.help = true;
+            else
+                statements.push_back(argument.text);
+        } else if (name == "--help")
             options.help = true;
-        else if (argument == "--version")
+        else if (name == "--version")
             options.version = true;
-        else if (argument == "--db")
-            options.database = valueOf(i);
-        else if (argument == "--user")
-            options.user = valueOf(i);
-        else if (argument == "--bind")
-            options.binds.push_back(parseBind(valueOf(i)));
-        else if (argument == "--file")
-            files.push_back(valueOf(i));
-        else if (argument == "-")
-            files.push_back("-");
-        else if (argument.starts_with("--") && argument.size() > 2)
-            throw std::invalid_argument("opção desconhecida \"" + argument + "\"");
-        else
-            statements.push_back(argument);
+        else if (name == "--db")
+            options.database = argument.text;
+        else if (name == "--user")
+            options.user = argument.text;
+        else if (name == "--bind")
+            options.binds.push_back(parseBind(argument.text));
+        else if (name == "--file")
+            files.push_back(argument.text);
     }
     if (options.help || options.version)
         return options;
@@ -160,6 +162,11 @@ const char* sqlUsage() {
            "                um VALOR vazio passa um NULL desse tipo\n"
            "  --help        mostra esta ajuda e sai\n"
            "  --version     mostra a versão e sai\n"
+           "\n"
+           "As opções valem em qualquer ordem, antes ou depois do comando; o valor pode vir\n"
+           "no argumento seguinte ou após \"=\" (--db=ARQUIVO), e basta o começo do nome de\n"
+           "uma opção quando ele não serve a outra (--us por --user). Depois de \"--\" vem\n"
+           "o comando, mesmo que comece com \"--\" (um comentário).\n"
            "\n"
            "Uma consulta imprime uma linha de cabeçalho com os nomes das colunas e depois uma\n"
            "linha por registro, separadas por tabulação; NULL sai vazio.\n"

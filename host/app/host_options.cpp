@@ -1,5 +1,8 @@
 #include "host_options.h"
 
+#include "platform/command_line/long_options.h"
+
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <stdexcept>
@@ -38,56 +41,77 @@ int parseLanguage(const std::string& text) {
     return value;
 }
 
+bool takesValue(const std::string& name, std::span<const command_line::LongOption> options) {
+    return std::ranges::any_of(options, [&](const command_line::LongOption& option) {
+        return option.takesValue && option.name == name;
+    });
+}
+
 } // namespace
 
 HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
+    static constexpr command_line::LongOption kOptions[] = {
+        {"--help"},         {"--version"},    {"--db", true},
+        {"--init"},         {"--user", true}, {"--language", true},
+        {"--modal"},        {"--non-modal"},  {"--screenshot", true},
+        {"--module", true}, {"--import"},     {"--dry-run"}};
     HostOptions options;
-    bool modalGiven = false, nonModalGiven = false;
-    auto valueOf = [&](std::size_t& i) -> const std::string& {
-        if (i + 1 >= arguments.size() || arguments[i + 1].empty())
-            throw std::invalid_argument(arguments[i] + " espera um valor");
-        return arguments[++i];
-    };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h")
+    bool modalGiven = false, nonModalGiven = false, importGiven = false;
+    std::vector<std::string> operands;
+    const std::vector<command_line::Argument> read =
+        command_line::readArguments(arguments, kOptions);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const command_line::Argument& argument = read[i];
+        const std::string& name = argument.name;
+        if (!argument.isOption) {
+            const std::string& word = argument.text;
+            if (argument.afterEnd || word.size() < 2 || word[0] != '-')
+                operands.push_back(word);
+            else if (word == "-h")
+                options.help = true;
+            else if (qtOptionsWithValue().contains(word)) {
+                if (i + 1 >= read.size() || read[i + 1].isOption || read[i + 1].text.empty())
+                    throw std::invalid_argument(word + " espera um valor");
+                if (word == "-platform")
+                    options.qtPlatform = read[++i].text;
+                else
+                    ++i;
+            } // else a flag of Qt's (-reverse, -nograb, ...)
+            continue;
+        }
+        if (takesValue(name, kOptions) && argument.text.empty())
+            throw std::invalid_argument(name + " espera um valor");
+        if (name == "--help")
             options.help = true;
-        else if (argument == "--version")
+        else if (name == "--version")
             options.version = true;
-        else if (argument == "--db")
-            options.database = valueOf(i);
-        else if (argument == "--init")
+        else if (name == "--db")
+            options.database = argument.text;
+        else if (name == "--init")
             options.initOnly = true;
-        else if (argument == "--user")
-            options.user = valueOf(i);
-        else if (argument == "--language")
-            options.language = parseLanguage(valueOf(i));
-        else if (argument == "--modal")
+        else if (name == "--user")
+            options.user = argument.text;
+        else if (name == "--language")
+            options.language = parseLanguage(argument.text);
+        else if (name == "--modal")
             modalGiven = true;
-        else if (argument == "--non-modal")
+        else if (name == "--non-modal")
             nonModalGiven = true;
-        else if (argument == "--screenshot")
-            options.screenshot = valueOf(i);
-        else if (argument == "--module")
-            options.module = valueOf(i);
-        else if (argument == "--import") {
-            // Every following argument up to the next option is a file.
-            while (i + 1 < arguments.size() && !arguments[i + 1].empty() &&
-                   arguments[i + 1][0] != '-')
-                options.importFiles.push_back(arguments[++i]);
-            if (options.importFiles.empty())
-                throw std::invalid_argument("--import espera um ou mais arquivos");
-        } else if (argument == "--dry-run")
+        else if (name == "--screenshot")
+            options.screenshot = argument.text;
+        else if (name == "--module")
+            options.module = argument.text;
+        else if (name == "--import")
+            importGiven = true;
+        else if (name == "--dry-run")
             options.dryRun = true;
-        else if (qtOptionsWithValue().contains(argument)) {
-            const std::string& value = valueOf(i);
-            if (argument == "-platform")
-                options.qtPlatform = value;
-        } else if (argument.size() > 1 && argument[0] == '-' && argument[1] != '-')
-            continue; // a flag of Qt's (-reverse, -nograb, ...)
-        else
-            throw std::invalid_argument("opção desconhecida \"" + argument + "\"");
     }
+    if (!importGiven && !operands.empty())
+        throw std::invalid_argument("argumento inesperado \"" + operands.front() +
+                                    "\" (arquivos só com --import)");
+    if (importGiven && operands.empty())
+        throw std::invalid_argument("--import espera um ou mais arquivos");
+    options.importFiles = std::move(operands);
     if (modalGiven && nonModalGiven)
         throw std::invalid_argument("--modal e --non-modal excluem um ao outro");
     options.modal = modalGiven;
@@ -97,8 +121,6 @@ HostOptions parseHostOptions(const std::vector<std::string>& arguments) {
         (options.initOnly || options.screenshot || modalGiven || nonModalGiven))
         throw std::invalid_argument(
             "--import roda sozinho: não com --init, --screenshot, --modal ou --non-modal");
-    if (options.user && options.user->empty())
-        throw std::invalid_argument("--user não pode ficar vazio");
     return options;
 }
 
@@ -138,6 +160,11 @@ const char* hostUsage() {
            "  --dry-run          com --import: mostra o que mudaria, sem gravar nada\n"
            "  --help             mostra esta ajuda e sai\n"
            "  --version          mostra a versão e sai\n"
+           "\n"
+           "As opções valem em qualquer ordem e antes ou depois dos arquivos; o valor pode vir\n"
+           "no argumento seguinte ou após \"=\" (--db=ARQUIVO), e basta o começo do nome de\n"
+           "uma opção quando ele não serve a outra (--dry por --dry-run). Depois de \"--\"\n"
+           "tudo é arquivo, mesmo o que começa com \"-\".\n"
            "\n"
            "Configurações (usuário do banco, senha do papel): $XDG_CONFIG_HOME/vorna/host.ini,\n"
            "criado com modo 0600 e uma senha de papel aleatória no primeiro uso;\n"

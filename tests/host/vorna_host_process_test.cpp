@@ -147,7 +147,7 @@ TEST_F(VornaHostProcess, InitRefusesWhatIsNotAWholeHostDatabase) {
 }
 
 TEST_F(VornaHostProcess, BadOptionIsExplained) {
-    const Result result = run({"--languag", "2"});
+    const Result result = run({"--idioma", "2"});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.err.contains("opção desconhecida")) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains("Uso: vorna-host"));

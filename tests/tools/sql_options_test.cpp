@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 namespace vorna::tools {
 namespace {
 
@@ -78,6 +81,74 @@ TEST(SqlOptionsParsing, RejectsBadCommandLines) {
           Arguments{"--db", "x.db", "--verbose", "select 1 from dual"},
           Arguments{"--db", "x.db", "--user", "", "select 1 from dual"}})
         EXPECT_THROW(parseSqlOptions(arguments), std::invalid_argument);
+}
+
+TEST(SqlOptionsParsing, TakesOptionsInAnyOrderAsGnuToolsDo) {
+    using Arguments = std::vector<std::string>;
+    struct Case {
+        Arguments arguments;
+        std::string statement;
+        std::optional<std::string> file; // neither this nor a statement: refused
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {{"--db", "x.db", "--user", "ANA", "--bind", "A:int=1", "select :a from dual"},
+              "select :a from dual",
+              std::nullopt},
+             {{"select :a from dual", "--bind", "A:int=1", "--user", "ANA", "--db", "x.db"},
+              "select :a from dual",
+              std::nullopt},
+             {{"--bind=A:int=1", "select :a from dual", "--us=ANA", "--d=x.db"},
+              "select :a from dual",
+              std::nullopt},
+             {{"--user", "ANA", "--", "-- nota\nselect :a from dual", "--db", "x.db"},
+              "",
+              std::nullopt}, // refused: after "--" even "--db" is a statement
+             {{"--user", "ANA", "--db", "x.db", "--bind", "A:int=1", "--",
+               "-- nota\nselect :a from dual"},
+              "-- nota\nselect :a from dual",
+              std::nullopt},
+             {{"-", "--bind", "A:int=1", "--db", "x.db", "--user", "ANA"}, "", "-"},
+             {{"--fi", "c.sql", "--bind", "A:int=1", "--user=ANA", "--db", "x.db"}, "", "c.sql"},
+         }) {
+        std::string line;
+        for (const std::string& argument : c.arguments)
+            line += argument + ' ';
+        SCOPED_TRACE(line);
+        if (c.statement.empty() && !c.file) {
+            EXPECT_THROW(parseSqlOptions(c.arguments), std::invalid_argument);
+            continue;
+        }
+        const SqlOptions options = parseSqlOptions(c.arguments);
+        EXPECT_EQ(options.database, "x.db");
+        EXPECT_EQ(options.user, "ANA");
+        ASSERT_EQ(options.binds.size(), 1u);
+        EXPECT_EQ(options.binds[0].second, Value(std::int64_t{1}));
+        EXPECT_EQ(options.statement, c.statement);
+        EXPECT_EQ(options.statementFile, c.file);
+    }
+}
+
+TEST(SqlOptionsParsing, SaysInPortugueseWhatIsWrongWithAnOption) {
+    using Arguments = std::vector<std::string>;
+    const std::pair<Arguments, std::string> cases[] = {
+        {{"select 1 from dual"}, "falta --db ARQUIVO"},
+        {{"--db", "x.db"}, "falta o comando SQL"},
+        {{"--db", "x.db", "select 1 from dual", "-"}, "informe exatamente um comando SQL"},
+        {{"select 1 from dual", "--db"}, "--db espera um valor"},
+        {{"--db", "x.db", "--verbose", "select 1 from dual"}, "opção desconhecida \"--verbose\""},
+        {{"--db", "x.db", "--help=sim"}, "--help não aceita valor"},
+        {{"--db", "x.db", "--user=", "select 1 from dual"}, "--user não pode ficar vazio"},
+        {{"--bind", "UF", "--db", "x.db", "select 1 from dual"},
+         "--bind espera NOME[:TIPO]=VALOR, veio \"UF\""},
+    };
+    for (const auto& [arguments, message] : cases) {
+        try {
+            parseSqlOptions(arguments);
+            ADD_FAILURE() << message << ": accepted";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
 }
 
 } // namespace

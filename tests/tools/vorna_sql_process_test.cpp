@@ -24,6 +24,30 @@ QString binFolder() {
     return configured.isEmpty() ? QCoreApplication::applicationDirPath() : configured;
 }
 
+// vorna-sql as an ordinary user can run it wherever the build lives, also under a folder that
+// only its owner may enter (root's home, a mktemp -d folder): a copy in a folder of its own
+// that everyone may enter, with the libraries beside it that its $ORIGIN run path finds.
+QString programForOrdinaryUser() {
+    static QTemporaryDir copies;
+    static const QString program = [] {
+        const QDir built(binFolder());
+        QStringList files = built.entryList({"lib*.so*"}, QDir::Files);
+        files << "vorna-sql";
+        for (const QString& file : files) {
+            const QString copy = copies.filePath(file);
+            if (!QFile::copy(built.filePath(file), copy) ||
+                !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                 QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                                 QFileDevice::WriteOwner))
+                return QString();
+        }
+        if (::chmod(copies.path().toLocal8Bit().constData(), 0755) != 0)
+            return QString();
+        return copies.filePath("vorna-sql");
+    }();
+    return program;
+}
+
 struct Result {
     int exitCode;
     std::string out;
@@ -38,7 +62,9 @@ Result runSql(const std::string& database, const QStringList& arguments,
     QString program = binFolder() + "/vorna-sql";
     QStringList all = QStringList{"--db", QString::fromStdString(database)} + arguments;
     if (asOrdinaryUser && ::geteuid() == 0) {
-        all = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", program} + all;
+        all = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                          programForOrdinaryUser()} +
+              all;
         program = "setpriv";
     }
     process.start(program, all);

@@ -5,6 +5,7 @@
 #include "platform/dataset/query.h"
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/window_placement.h"
 #include "session/helper_routines.h"
 #include "tax/screen/general_parameters_tab.h"
 #include "tax/screen/wait_panel.h"
@@ -52,7 +53,7 @@ void TF_ParametrosIBS_CBS_IS::FormShow() {
         q->open();
     }
     activatePage(ibsPage);
-    setWindowState(windowState() | Qt::WindowMaximized);
+    ui::showMaximizedEverywhere(this);
     TF_Consult_Form5::FormShow();
     PgC_ParametrosChange();
     parametrosGerais->atualizaBloqueio();

@@ -7,6 +7,7 @@
 #include "tax/screen/config_date_edit.h"
 #include "tax/screen/copy_lookup_list.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -92,6 +93,17 @@ TF_ParametrosIBS_CBS_IS_Simular::TF_ParametrosIBS_CBS_IS_Simular(
     side->addWidget(ibsPanel.box);
     side->addWidget(cbsPanel.box);
     layout->addWidget(results, 1);
+    Btn_Fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    Btn_Fechar->setObjectName(QStringLiteral("Btn_Fechar"));
+    Btn_Fechar->setAutoDefault(false);
+    layout->addWidget(Btn_Fechar, 0, Qt::AlignRight);
+    connect(Btn_Fechar, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QAction(QStringLiteral("Fechar"), this);
+    escape->setObjectName(QStringLiteral("Fechar1"));
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    addAction(escape);
+    connect(escape, &QAction::triggered, this, &QWidget::close);
     LkC_CNAE->setLookup(activities);
     resize(1280, 720);
 }

@@ -41,6 +41,7 @@ public:
     ui::GridButtonEditEditor* Edt_NCM;
     ConfigDateEdit* Edt_Data;
     QPushButton* Btn_Simular;
+    QPushButton* Btn_Fechar; // "Fechar", as Escape
 
     struct TaxPanel {
         QGroupBox* box = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/ui/banded_grid.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/module_application.h"
+#include "platform/ui/window_placement.h"
 #include "tax/screen/rule_page.h"
 #include "tax/screen/simular_window.h"
 
@@ -37,6 +38,7 @@ void openSimulation(const SimulationScreen& screen) {
         window = new TF_ParametrosIBS_CBS_IS_Simular(
             activities->definition().lookup,
             [screen](Tax tax, qint64 rule) { showRuleInGrid(screen, tax, rule); }, &screen.window);
+        ui::centreOver(window, &screen.window);
     }
     window->show();
     window->raise();
