@@ -65,6 +65,18 @@ QStringList modifyStatement(const QString& table, const QStringList& columns,
     return lines;
 }
 
+// The check appended to a modify statement: the row is changed only while every column in
+// `columns` still holds its value as read (the "old_" parameter), NULL matching NULL. A row
+// that another user or program changed since it was read is then not found, and its change is
+// reported rather than written over theirs.
+QStringList unchangedSinceRead(const QStringList& columns, const QString& firstLead) {
+    QStringList lines;
+    for (int i = 0; i < columns.size(); ++i)
+        lines << QString("%1decode(%2, :old_%2, 1, 0) = 1")
+                     .arg(i == 0 ? firstLead : QStringLiteral("   and "), columns[i]);
+    return lines;
+}
+
 QStringList ruleQuery(const QString& alias, const QString& table, const QString& key,
                       const QString& levelAlias, const QString& levelView, const QString& cityAlias,
                       const QStringList& selectedAfterCnae, const QStringList& tail) {
@@ -197,8 +209,9 @@ QStringList ibsInsert() {
                            storedColumns("id_parametros_ibs", ibsRates));
 }
 QStringList ibsModify() {
-    return modifyStatement("vorna_fis.parametros_ibs", storedColumns("id_parametros_ibs", ibsRates),
-                           ibsRates);
+    const QStringList columns = storedColumns("id_parametros_ibs", ibsRates);
+    return modifyStatement("vorna_fis.parametros_ibs", columns, ibsRates) +
+           unchangedSinceRead(columns.mid(1), "   and ");
 }
 QStringList ibsDelete() {
     return {"delete vorna_fis.parametros_ibs", " where id_parametros_ibs = :old_id_parametros_ibs"};
@@ -208,8 +221,9 @@ QStringList cbsInsert() {
                            storedColumns("id_parametros_cbs", cbsRates));
 }
 QStringList cbsModify() {
-    return modifyStatement("vorna_fis.parametros_cbs", storedColumns("id_parametros_cbs", cbsRates),
-                           {});
+    const QStringList columns = storedColumns("id_parametros_cbs", cbsRates);
+    return modifyStatement("vorna_fis.parametros_cbs", columns, {}) +
+           unchangedSinceRead(columns.mid(1), "   and ");
 }
 QStringList cbsDelete() {
     return {"delete vorna_fis.parametros_cbs", " where id_parametros_cbs = :old_id_parametros_cbs"};
@@ -237,12 +251,18 @@ QStringList configQuery() {
 }
 
 QStringList configModify() {
-    return {"update vorna.config_vorna",
-            "   set cod_sit_tributaria_ibscbs_dev = :cod_sit_tributaria_ibscbs_dev,",
-            "inicio_vigor_ref_tributaria   = :inicio_vigor_ref_tributaria,",
-            "inicio_reforma_tributaria     = :inicio_reforma_tributaria,",
-            "inicio_reforma_tributaria_cte = :inicio_reforma_tributaria_cte,",
-            "vigor_reforma_tributaria_cte  = :vigor_reforma_tributaria_cte"};
+    const QStringList lines = {
+        "update vorna.config_vorna",
+        "   set cod_sit_tributaria_ibscbs_dev = :cod_sit_tributaria_ibscbs_dev,",
+        "inicio_vigor_ref_tributaria   = :inicio_vigor_ref_tributaria,",
+        "inicio_reforma_tributaria     = :inicio_reforma_tributaria,",
+        "inicio_reforma_tributaria_cte = :inicio_reforma_tributaria_cte,",
+        "vigor_reforma_tributaria_cte  = :vigor_reforma_tributaria_cte"};
+    return lines +
+           unchangedSinceRead({"cod_sit_tributaria_ibscbs_dev", "inicio_vigor_ref_tributaria",
+                               "inicio_reforma_tributaria", "inicio_reforma_tributaria_cte",
+                               "vigor_reforma_tributaria_cte"},
+                              " where ");
 }
 
 QStringList regraIbs() {
