@@ -68,12 +68,18 @@ QStringList modifyStatement(const QString& table, const QStringList& columns,
 // The check appended to a modify statement: the row is changed only while every column in
 // `columns` still holds its value as read (the "old_" parameter), NULL matching NULL. A row
 // that another user or program changed since it was read is then not found, and its change is
-// reported rather than written over theirs.
-QStringList unchangedSinceRead(const QStringList& columns, const QString& firstLead) {
+// reported rather than written over theirs. A column in `zeroWhenEmpty` is written as 0 when
+// empty, so its empty value as read stands for the 0 this screen may have written.
+QStringList unchangedSinceRead(const QStringList& columns, const QString& firstLead,
+                               const QStringList& zeroWhenEmpty = {}) {
     QStringList lines;
-    for (int i = 0; i < columns.size(); ++i)
-        lines << QString("%1decode(%2, :old_%2, 1, 0) = 1")
-                     .arg(i == 0 ? firstLead : QStringLiteral("   and "), columns[i]);
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& c = columns[i];
+        const QString lead = i == 0 ? firstLead : QStringLiteral("   and ");
+        lines << (zeroWhenEmpty.contains(c)
+                      ? QString("%1decode(nvl(%2,0), nvl(:old_%2,0), 1, 0) = 1").arg(lead, c)
+                      : QString("%1decode(%2, :old_%2, 1, 0) = 1").arg(lead, c));
+    }
     return lines;
 }
 
@@ -211,7 +217,7 @@ QStringList ibsInsert() {
 QStringList ibsModify() {
     const QStringList columns = storedColumns("id_parametros_ibs", ibsRates);
     return modifyStatement("vorna_fis.parametros_ibs", columns, ibsRates) +
-           unchangedSinceRead(columns.mid(1), "   and ");
+           unchangedSinceRead(columns.mid(1), "   and ", ibsRates);
 }
 QStringList ibsDelete() {
     return {"delete vorna_fis.parametros_ibs", " where id_parametros_ibs = :old_id_parametros_ibs"};

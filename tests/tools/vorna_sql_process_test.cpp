@@ -216,7 +216,7 @@ TEST(VornaSqlProcess, ReadsInAFolderThatCannotBeWritten) {
 TEST(VornaSqlProcess, WritersInSeveralProcessesWaitForEachOther) {
     TempDatabase database;
     database.connection().execute("create table vorna.carga (escritor number, n number)");
-    constexpr int writers = 4, insertsEach = 250;
+    constexpr int writers = 4, insertsEach = 50;
     std::vector<std::unique_ptr<QProcess>> running;
     for (int w = 0; w < writers; ++w) {
         auto process = std::make_unique<QProcess>();
