@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,6 +265,36 @@ TEST(VornaSqlProcess, ReadsInAFolderThatCannotBeWritten) {
     ASSERT_EQ(::chmod(folder.filePath("somente-leitura").toLocal8Bit().constData(), 0755), 0);
     EXPECT_EQ(runSql(path.toStdString(), {"select count(*) n from vorna_mat.estado"}).out,
               "N\n27\n");
+}
+
+// Several programs writing to one file at once, each insert a vorna-sql process of its own:
+// opening the file and writing wait for the others' locks, so none fails.
+TEST(VornaSqlProcess, WritersInSeveralProcessesWaitForEachOther) {
+    TempDatabase database;
+    database.connection().execute("create table vorna.carga (escritor number, n number)");
+    constexpr int writers = 4, insertsEach = 50;
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int w = 0; w < writers; ++w) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setProgram("sh");
+        process->setArguments(
+            {"-c",
+             QString("i=0; while [ $i -lt %1 ]; do \"$0\" --db \"$1\" \"insert into "
+                     "vorna.carga (escritor, n) values (%2, $i)\" || echo falhou; "
+                     "i=$((i + 1)); done")
+                 .arg(insertsEach)
+                 .arg(w),
+             binFolder() + "/vorna-sql", QString::fromStdString(database.path())});
+        process->start();
+        running.push_back(std::move(process));
+    }
+    for (auto& process : running) {
+        ASSERT_TRUE(process->waitForFinished(600000)) << process->errorString().toStdString();
+        EXPECT_EQ(process->readAll().toStdString(), ""); // no failure, no message
+    }
+    EXPECT_EQ(database.connection().queryValue("select count(*) from vorna.carga").toInt(),
+              writers * insertsEach);
 }
 
 } // namespace

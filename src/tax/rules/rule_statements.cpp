@@ -65,6 +65,24 @@ QStringList modifyStatement(const QString& table, const QStringList& columns,
     return lines;
 }
 
+// The check appended to a modify statement: the row is changed only while every column in
+// `columns` still holds its value as read (the "old_" parameter), NULL matching NULL. A row
+// that another user or program changed since it was read is then not found, and its change is
+// reported rather than written over theirs. A column in `zeroWhenEmpty` is written as 0 when
+// empty, so its empty value as read stands for the 0 this screen may have written.
+QStringList unchangedSinceRead(const QStringList& columns, const QString& firstLead,
+                               const QStringList& zeroWhenEmpty = {}) {
+    QStringList lines;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& c = columns[i];
+        const QString lead = i == 0 ? firstLead : QStringLiteral("   and ");
+        lines << (zeroWhenEmpty.contains(c)
+                      ? QString("%1decode(nvl(%2,0), nvl(:old_%2,0), 1, 0) = 1").arg(lead, c)
+                      : QString("%1decode(%2, :old_%2, 1, 0) = 1").arg(lead, c));
+    }
+    return lines;
+}
+
 QStringList ruleQuery(const QString& alias, const QString& table, const QString& key,
                       const QString& levelAlias, const QString& levelView, const QString& cityAlias,
                       const QStringList& selectedAfterCnae, const QStringList& tail) {
@@ -197,8 +215,9 @@ QStringList ibsInsert() {
                            storedColumns("id_parametros_ibs", ibsRates));
 }
 QStringList ibsModify() {
-    return modifyStatement("vorna_fis.parametros_ibs", storedColumns("id_parametros_ibs", ibsRates),
-                           ibsRates);
+    const QStringList columns = storedColumns("id_parametros_ibs", ibsRates);
+    return modifyStatement("vorna_fis.parametros_ibs", columns, ibsRates) +
+           unchangedSinceRead(columns.mid(1), "   and ", ibsRates);
 }
 QStringList ibsDelete() {
     return {"delete vorna_fis.parametros_ibs", " where id_parametros_ibs = :old_id_parametros_ibs"};
@@ -208,8 +227,9 @@ QStringList cbsInsert() {
                            storedColumns("id_parametros_cbs", cbsRates));
 }
 QStringList cbsModify() {
-    return modifyStatement("vorna_fis.parametros_cbs", storedColumns("id_parametros_cbs", cbsRates),
-                           {});
+    const QStringList columns = storedColumns("id_parametros_cbs", cbsRates);
+    return modifyStatement("vorna_fis.parametros_cbs", columns, {}) +
+           unchangedSinceRead(columns.mid(1), "   and ");
 }
 QStringList cbsDelete() {
     return {"delete vorna_fis.parametros_cbs", " where id_parametros_cbs = :old_id_parametros_cbs"};
@@ -237,12 +257,18 @@ QStringList configQuery() {
 }
 
 QStringList configModify() {
-    return {"update vorna.config_vorna",
-            "   set cod_sit_tributaria_ibscbs_dev = :cod_sit_tributaria_ibscbs_dev,",
-            "inicio_vigor_ref_tributaria   = :inicio_vigor_ref_tributaria,",
-            "inicio_reforma_tributaria     = :inicio_reforma_tributaria,",
-            "inicio_reforma_tributaria_cte = :inicio_reforma_tributaria_cte,",
-            "vigor_reforma_tributaria_cte  = :vigor_reforma_tributaria_cte"};
+    const QStringList lines = {
+        "update vorna.config_vorna",
+        "   set cod_sit_tributaria_ibscbs_dev = :cod_sit_tributaria_ibscbs_dev,",
+        "inicio_vigor_ref_tributaria   = :inicio_vigor_ref_tributaria,",
+        "inicio_reforma_tributaria     = :inicio_reforma_tributaria,",
+        "inicio_reforma_tributaria_cte = :inicio_reforma_tributaria_cte,",
+        "vigor_reforma_tributaria_cte  = :vigor_reforma_tributaria_cte"};
+    return lines +
+           unchangedSinceRead({"cod_sit_tributaria_ibscbs_dev", "inicio_vigor_ref_tributaria",
+                               "inicio_reforma_tributaria", "inicio_reforma_tributaria_cte",
+                               "vigor_reforma_tributaria_cte"},
+                              " where ");
 }
 
 QStringList regraIbs() {

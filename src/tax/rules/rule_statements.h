@@ -6,7 +6,9 @@
 
 namespace vorna::tax::sql {
 
-// Rule queries and their update statements.
+// Rule queries and their update statements. The modify statements change a row only as it was
+// read: after the key, every stored column is compared with its value as read ("old_"
+// parameters, NULL matching NULL), so a rule another user changed meanwhile is not found.
 QStringList ibsQuery();
 QStringList cbsQuery();
 QStringList ibsInsert();
@@ -32,7 +34,7 @@ struct ConflictKeys {
 QStringList ibsConflict(const ConflictKeys& keys = {});
 QStringList cbsConflict(const ConflictKeys& keys = {});
 
-// Configuration row.
+// Configuration row; its modify statement, too, changes the row only as it was read.
 QStringList configQuery();
 QStringList configModify();
 

@@ -5,6 +5,7 @@
 #include "platform/dataset/guards.h"
 #include "platform/dataset/query.h"
 #include "session/helper_routines.h"
+#include "tax_parameters/rate_calculation.h"
 
 #include <functional>
 #include <optional>
@@ -75,10 +76,20 @@ QStringList RuleWorkflow::applyUpdates(bool reEditOnFailure) {
                 key.isNull() ? QStringLiteral("?") : QString::number(qint64(key.toDouble()));
             const bool own = reEditOnFailure && rules_.isActive() && !rules_.isEmpty() &&
                              rules_.fieldByName(tax_.keyField).value() == key;
+            // What the user typed into the rule being saved, taken before the change goes.
+            const TypedValues typed = own && !notFound.deletion ? typedValues() : TypedValues{};
             // A change that can never be written would fail every later apply: it goes.
             rules_.dropPendingChange(notFound.change);
-            if (own)
-                throw dataset::DataSetError(ruleNotFound(rule).toStdString());
+            if (own) {
+                // Nothing of the other user's change is written over: the rule is read again
+                // as it is now and, while it still exists, the typing goes back onto it.
+                QString message = ruleNotFound(rule);
+                if (!notFound.deletion && reReadKeepingTyping(key, typed))
+                    message += QStringLiteral(" Os valores atuais da regra foram lidos de novo e o "
+                                              "que foi digitado foi mantido: confira e grave "
+                                              "novamente.");
+                throw dataset::DataSetError(message.toStdString());
+            }
             dropped << rule; // the other pending changes are written without it
         } catch (...) {
             transaction.reset(); // rolled back
@@ -174,6 +185,39 @@ void RuleWorkflow::reopenAtCurrentRule() {
     rules_.open();
     if (!rules_.isEmpty() && rules_.bookmarkValid(mark))
         rules_.gotoBookmark(mark);
+}
+
+RuleWorkflow::TypedValues RuleWorkflow::typedValues() const {
+    TypedValues typed;
+    for (int column = 0; column < rules_.fieldCount(); ++column) {
+        const dataset::Field f = rules_.field(column);
+        if (!(f.value() == f.oldValue())) // NULLs carry their column's type on both sides
+            typed.emplace_back(column, f.value());
+    }
+    return typed;
+}
+
+bool RuleWorkflow::reReadKeepingTyping(const engine::Value& key, const TypedValues& typed) {
+    try {
+        reopenAtCurrentRule();
+        if (rules_.isEmpty() || (!(rules_.fieldByName(tax_.keyField).value() == key) &&
+                                 !rules_.locate(tax_.keyField, key)))
+            return false; // deleted meanwhile
+        rules_.edit();
+        bool rateTyped = false;
+        for (const auto& [column, value] : typed) {
+            rules_.field(column).setValue(value);
+            const QString name = rules_.field(column).fieldName();
+            rateTyped = rateTyped || name == field::IdCClassTrib || tax_.rateFields.contains(name);
+        }
+        // The computed rates follow the row as it now stands: the other user may have changed
+        // a rate this one did not type.
+        if (rateTyped)
+            recalculateRates(tax_, rules_, field::IdCClassTrib);
+        return true;
+    } catch (const std::exception&) {
+        return false; // the conflict is still reported; the re-read's failure is not
+    }
 }
 
 QString RuleWorkflow::ruleNotFound(const QString& rule) const {

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vorna::dataset {
@@ -47,7 +48,8 @@ public:
     // The apply step: every cached change in one transaction, then the cache is cleared. A rule
     // another user changed or deleted since it was read loses its pending change and the rest
     // are written; their messages are returned. When it is the row being saved
-    // (`reEditOnFailure`) that is an error; any other failure rolls everything back and sends
+    // (`reEditOnFailure`) that is an error, and a rule still there is read again and put back
+    // into editing with what was typed on it; any other failure rolls everything back and sends
     // the row being saved back into editing with what was typed.
     QStringList applyUpdates(bool reEditOnFailure);
     // Deletes the rules with these keys in one transaction: a failure deletes none of them and
@@ -66,6 +68,12 @@ public:
     QString ruleNotFound(const QString& rule) const; // the message naming a vanished rule
 
 private:
+    using TypedValues = std::vector<std::pair<int, engine::Value>>; // field index, value
+    TypedValues typedValues() const; // the current rule's fields that differ from as read
+    // Reads the rules again and puts `typed` back onto the rule `key` in editing; false when
+    // the rule is gone (or the reading failed).
+    bool reReadKeepingTyping(const engine::Value& key, const TypedValues& typed);
+
     const TaxDescription& tax_;
     dataset::Query& rules_;
     bool& selectionOnlyPost_;

@@ -238,10 +238,36 @@ void GeneralParametersTab::B_BloqueioClick() {
         config_.post();
         // Committed by the connection's own commit mode, statement by statement; once written,
         // the change must leave the cache or the next apply would write it again.
-        config_.applyUpdates();
+        applyUnlessChangedMeanwhile();
         config_.commitUpdates();
     }
     atualizaBloqueio();
+}
+
+void GeneralParametersTab::applyUnlessChangedMeanwhile() {
+    try {
+        config_.applyUpdates();
+    } catch (const dataset::RowNotFound&) {
+        std::vector<std::pair<int, engine::Value>> typed;
+        for (int column = 0; column < config_.fieldCount(); ++column) {
+            const dataset::Field f = config_.field(column);
+            if (!(f.value() == f.oldValue()))
+                typed.emplace_back(column, f.value());
+        }
+        config_.cancelUpdates();
+        config_.close();
+        config_.open();
+        if (!config_.isEmpty()) {
+            config_.edit();
+            for (const auto& [column, value] : typed)
+                config_.field(column).setValue(value);
+        }
+        atualizaBloqueio();
+        throw dataset::DataSetError(
+            "Os parâmetros gerais não foram encontrados como foram lidos: foram alterados por "
+            "outro usuário. Os valores atuais foram lidos de novo e o que foi digitado foi "
+            "mantido: confira e grave novamente.");
+    }
 }
 
 void GeneralParametersTab::Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEVExit() {

@@ -59,6 +59,9 @@ private:
     void saveDate(const DateBinding& binding);
     void gravaCodigo();
     void refuseInvalidDate(ConfigDateEdit* edit);
+    // Writes the posted row; when another user changed it since it was read, reads it again,
+    // puts what was typed back onto it in editing and raises the message saying so.
+    void applyUnlessChangedMeanwhile();
     bool mostrando_ = false; // values being shown: no change of the user's
 
     dataset::Query& config_;

@@ -1,7 +1,8 @@
 // The screen's main workflow on both engines from one set of cases: opening, a new rule typed
-// and saved, a rule changed, marked rules deleted, the general parameters saved. Then two
-// users on the server at once: a save that meets the other user's uncommitted change to the
-// same rule waits for its row lock (a bounded time), and nothing is lost.
+// and saved, a rule changed, a rule another user changed since it was listed, marked rules
+// deleted, the general parameters saved. Then two users on the server at once: a save that
+// meets the other user's uncommitted change to the same rule waits for its row lock (a bounded
+// time), and nothing is lost.
 #include "screen_driver.h"
 
 #include "tax/screen/general_parameters_tab.h"
@@ -80,6 +81,66 @@ TEST_P(EngineWorkflow, ChangedRuleIsStampedAndSaved) {
                     "and usuario_alteracao = 'VORNA_TESTE' and data_alteracao is not null"),
               1);
     EXPECT_EQ(field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger(), 2);
+}
+
+const QString changedMeanwhile =
+    QStringLiteral("A regra 2 (IBS) não foi encontrada como foi lida: foi alterada ou excluída por "
+                   "outro usuário. Os valores atuais da regra foram lidos de novo e o que foi "
+                   "digitado foi mantido: confira e grave novamente.");
+
+// Another user (or program) changes one column of rule 2 after the screen listed it; this user
+// then types a municipal rate into it and saves. Their change is never written over: the save
+// reports it, the rule is read again and the typing stays on it in editing; saved once more,
+// both changes are stored. Each case changes a column this user did not touch, from a value to
+// another, from NULL to a value and back.
+TEST_P(EngineWorkflow, ASaveNeverWritesOverAnotherUsersChangeAndKeepsTheTyping) {
+    const struct {
+        const char* change; // their assignment
+        const char* column; // the column it changes
+        const char* stored; // the condition their change leaves
+    } cases[] = {
+        {"data_final_vigencia = to_date('31/12/2030', 'DD/MM/YYYY')", "DATA_FINAL_VIGENCIA",
+         "data_final_vigencia = to_date('31/12/2030', 'DD/MM/YYYY')"},
+        {"data_inicial_vigencia = null", "DATA_INICIAL_VIGENCIA", "data_inicial_vigencia is null"},
+        {"usuario_criacao = 'OUTRA'", "USUARIO_CRIACAO", "usuario_criacao = 'OUTRA'"},
+        {"aliquota_uf = 9", "ALIQUOTA_UF", "aliquota_uf = 9"},
+    };
+    openScreen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        click("B_Localiza"); // the rule as it is stored now
+        another()->execute(std::string("update vorna_fis.parametros_ibs set ") + c.change +
+                           " where id_parametros_ibs = 2");
+        modifyRule2("2");
+        click("Btn_GravarIBS");
+        EXPECT_EQ(errors, QStringList{changedMeanwhile});
+        const std::string rule2 = "id_parametros_ibs = 2 and ";
+        EXPECT_EQ(
+            count("vorna_fis.parametros_ibs", rule2 + c.stored + " and aliquota_municipio = 0"), 1);
+        // The rule as it is now, with what was typed, still being edited.
+        EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Edit);
+        EXPECT_EQ(field(Tax::IBS, "ID_PARAMETROS_IBS").asInteger(), 2);
+        EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_MUNICIPIO").asFloat(), 2);
+        EXPECT_EQ(field(Tax::IBS, c.column).value().toText(),
+                  value(std::string("select ") + c.column +
+                        " from vorna_fis.parametros_ibs where id_parametros_ibs = 2")
+                      .toText());
+
+        errors.clear();
+        click("Btn_GravarIBS");
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        // The total follows the state rate as it now is.
+        EXPECT_EQ(count("vorna_fis.parametros_ibs",
+                        rule2 + c.stored +
+                            " and aliquota_municipio = 2 and aliquota_total = aliquota_uf + 2"),
+                  1);
+        EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
+
+        host().execute("update vorna_fis.parametros_ibs set data_inicial_vigencia = "
+                       "to_date('01/01/2026', 'DD/MM/YYYY'), data_final_vigencia = null, "
+                       "usuario_criacao = 'VORNA', aliquota_uf = 0.1, aliquota_municipio = 0, "
+                       "aliquota_total = 0.1 where id_parametros_ibs = 2");
+    }
 }
 
 TEST_P(EngineWorkflow, MarkedRulesAreDeletedAfterTheQuestion) {
@@ -166,13 +227,25 @@ TEST_P(ServerTwoUsers, SaveWaitsForTheOtherUsersRowLockAndNothingIsLost) {
     click("Btn_GravarIBS");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 
-    // Rule 2 is theirs until they commit: the save waits, then goes through.
+    // Rule 2 is theirs until they commit: the save waits, then finds the rule no longer as it
+    // was read and writes nothing over their change.
     modifyRule2("2");
     std::atomic<bool> sawWaiter = false;
     std::thread committer = commitWhenSomeoneWaits(*other, server->uri(), sawWaiter);
     click("Btn_GravarIBS");
     committer.join();
     EXPECT_TRUE(sawWaiter);
+    EXPECT_EQ(errors, QStringList{changedMeanwhile});
+    EXPECT_EQ(count("vorna_fis.parametros_ibs",
+                    "id_parametros_ibs = 2 and aliquota_municipio = 0 and data_final_vigencia = "
+                    "to_date('31/12/2030', 'DD/MM/YYYY')"),
+              1);
+    // Their end of validity is shown, this user's rate still typed; saved again, both stay.
+    EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Edit);
+    EXPECT_EQ(field(Tax::IBS, "DATA_FINAL_VIGENCIA").asDateTime().date(), QDate(2030, 12, 31));
+    EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_MUNICIPIO").asFloat(), 2);
+    errors.clear();
+    click("Btn_GravarIBS");
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Browse);
 
@@ -183,8 +256,10 @@ TEST_P(ServerTwoUsers, SaveWaitsForTheOtherUsersRowLockAndNothingIsLost) {
     EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = " + std::to_string(mine) +
                                                     " and uf_destino = 'BA' and aliquota_uf = 12"),
               1);
-    // Their change was committed first; this user's save came after it.
-    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2 and aliquota_municipio = 2"),
+    // Their change was committed first; this user's save came after it and kept it.
+    EXPECT_EQ(count("vorna_fis.parametros_ibs",
+                    "id_parametros_ibs = 2 and aliquota_municipio = 2 and data_final_vigencia = "
+                    "to_date('31/12/2030', 'DD/MM/YYYY')"),
               1);
 }
 

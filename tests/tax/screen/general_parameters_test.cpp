@@ -288,6 +288,39 @@ TEST_P(GeneralParameters, FailedSaveKeepsTheUnlockedLookAndTheNextClicksApplyAga
     EXPECT_EQ(stored("cod_sit_tributaria_ibscbs_dev"), "200");
 }
 
+// Another user changes the return CST while this one has the tab unlocked and types a date:
+// the save writes nothing over their CST, says so, and shows their CST with the typed date
+// still unlocked; the next click saves both.
+TEST_P(GeneralParameters, SaveNeverWritesOverAnotherUsersChangeAndKeepsTheTyping) {
+    lock();
+    typeDate("cxDBDateEdit4", "15032027");
+    another()->execute("update vorna.config_vorna set cod_sit_tributaria_ibscbs_dev = '200'");
+    lock();
+    EXPECT_EQ(errors, QStringList{QStringLiteral(
+                          "Os parâmetros gerais não foram encontrados como foram lidos: foram "
+                          "alterados por outro usuário. Os valores atuais foram lidos de novo e o "
+                          "que foi digitado foi mantido: confira e grave novamente.")});
+    EXPECT_EQ(stored("cod_sit_tributaria_ibscbs_dev"), "200");
+    EXPECT_EQ(value("select count(*) from vorna.config_vorna where inicio_vigor_ref_tributaria = "
+                    ":inicio",
+                    {{"inicio", day(QDate(2026, 1, 1))}})
+                  .toInt(),
+              1);
+    EXPECT_TRUE(unlockedLook());
+    EXPECT_EQ(cst()->text(), "200");
+    EXPECT_EQ(date("cxDBDateEdit4")->text(), "15/03/2027");
+
+    errors.clear();
+    lock();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(tab->B_Bloqueio->text(), "Desbloquear");
+    EXPECT_EQ(value("select count(*) from vorna.config_vorna where inicio_vigor_ref_tributaria = "
+                    ":vigor and cod_sit_tributaria_ibscbs_dev = '200'",
+                    {{"vigor", day(QDate(2027, 3, 15))}})
+                  .toInt(),
+              1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, GeneralParameters, eachEngine(), engineName);
 
 } // namespace

@@ -20,7 +20,6 @@ std::unordered_map<sqlite3*, Session*>& registry() {
 }
 
 constexpr size_t kProgramCacheLimit = 512;
-constexpr int kBusyTimeoutMs = 5000;
 
 } // namespace
 

@@ -19,6 +19,9 @@ struct sqlite3_stmt;
 
 namespace vorna::engine {
 
+// How long a statement, the opening of a file included, waits for another connection's lock.
+inline constexpr int kBusyTimeoutMs = 5000;
+
 // A translated statement with its prepared SQLite statement (reused while nobody steps it).
 class Program {
 public:

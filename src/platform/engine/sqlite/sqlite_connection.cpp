@@ -43,6 +43,9 @@ std::unique_ptr<Connection> Connection::open(const std::string& path, bool creat
         sqlite3_close_v2(db);
         throw Error(message, rc);
     }
+    // Switching to WAL reads the file, which another process may hold locked (writing,
+    // checkpointing, changing the mode): the opening waits as long as any statement does.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Several host processes share the file: readers never block the writer.
     char* err = nullptr;
     if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, &err) != SQLITE_OK) {
@@ -60,6 +63,8 @@ namespace {
 sqlite3* openForReading(const std::string& name, int flags, std::string& error) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_busy_timeout(db, kBusyTimeoutMs); // a writer may hold the file a moment
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
