@@ -434,8 +434,10 @@ TEST_P(LevelChangeWithoutTheList, RunsTheLevelRuleOnTheNewLevel) {
               QStringLiteral("Esta regra está em conflito com uma regra já existente."));
     EXPECT_EQ(query(c.tax)->state(), dataset::DataSetState::Insert);
     click("Btb_Cancelar" + suffix);
-    EXPECT_EQ(
-        count("vorna_fis.parametros_" + suffix.toLower().toStdString(), "id_cnae is not null"), 0);
+    // No rule of the new level holds a CNAE (the example level-1 rule holds one).
+    EXPECT_EQ(count("vorna_fis.parametros_" + suffix.toLower().toStdString(),
+                    "nivel = " + std::to_string(c.to) + " and id_cnae is not null"),
+              0);
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
