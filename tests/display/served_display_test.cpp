@@ -4,8 +4,8 @@
 // closes with Escape and with its "Fechar" button. The pictures of the display are written to
 // $VORNA_PICTURE_DIR.
 #include "platform/ui/grid_editor_button_edit.h"
-#include "tax_parameters/screen_fixture.h"
-#include "tax_parameters/simular_window.h"
+#include "tax/screen/screen_fixture.h"
+#include "tax/screen/simular_window.h"
 
 #include <QGuiApplication>
 #include <QImage>

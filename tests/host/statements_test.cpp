@@ -6,7 +6,7 @@
 #include "support/engine_host_database.h"
 #include "support/module_statements.h"
 
-#include "tax_parameters/rule_statements.h"
+#include "tax/rules/rule_statements.h"
 
 #include "platform/engine/catalog.h"
 #include "platform/engine/error.h"

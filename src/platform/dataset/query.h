@@ -184,6 +184,10 @@ public:
     // database no longer has it as read).
     Value pendingChangeValue(std::uint64_t change, const QString& fieldName) const;
     void dropPendingChange(std::uint64_t change);
+    // The deletions among the pending changes, and some of them undone: each row comes back
+    // where it was, with the change it had before it was deleted; other changes stay pending.
+    std::vector<std::uint64_t> pendingDeletions() const;
+    void undoDeletions(const std::vector<std::uint64_t>& changes);
 
     // Controls that follow the query stop and resume updating (nested).
     void disableControls();

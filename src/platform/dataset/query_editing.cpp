@@ -259,6 +259,24 @@ void Query::dropPendingChange(std::uint64_t change) {
     emitRowsReset();
 }
 
+std::vector<std::uint64_t> Query::pendingDeletions() const {
+    return d->rows.deletedIds();
+}
+
+void Query::undoDeletions(const std::vector<std::uint64_t>& changes) {
+    checkActive();
+    const std::uint64_t currentId = d->current >= 0 ? d->rows.visible(d->current).id : 0;
+    bool undone = false;
+    for (std::uint64_t change : changes)
+        undone = d->rows.undoDeletion(change) || undone;
+    if (!undone)
+        return;
+    const int found = currentId ? d->rows.findVisible(currentId) : -1;
+    d->current = found >= 0 ? found : std::max(d->current, 0);
+    d->bof = d->eof = d->current < 0;
+    emitRowsReset();
+}
+
 void Query::commitUpdates() {
     checkActive();
     // The last row, read only as far as `row` (see dropPendingChange).

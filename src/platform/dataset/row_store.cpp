@@ -166,6 +166,34 @@ bool RowStore::dropPending(std::uint64_t id) {
     return true;
 }
 
+std::vector<std::uint64_t> RowStore::deletedIds() const {
+    std::vector<std::uint64_t> ids;
+    for (const StoredRow& r : rows_)
+        if (r.status == UpdateStatus::Deleted)
+            ids.push_back(r.id);
+    return ids;
+}
+
+bool RowStore::undoDeletion(std::uint64_t id) {
+    auto it = std::find_if(rows_.begin(), rows_.end(), [id](const StoredRow& r) {
+        return r.id == id && r.status == UpdateStatus::Deleted;
+    });
+    if (it == rows_.end())
+        return false;
+    // A deleted row keeps the values it had; they differ from those as read only when it was
+    // modified before.
+    if (it->values.sameAs(it->original)) {
+        it->original = PackedRow();
+        it->status = UpdateStatus::Unmodified;
+        it->changeOrder = 0;
+    } else {
+        it->status = UpdateStatus::Modified;
+    }
+    --deletedCount_;
+    rebuildVisible();
+    return true;
+}
+
 void RowStore::rebuildVisible() {
     visibleMap_.clear();
     if (deletedCount_ == 0)

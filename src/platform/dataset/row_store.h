@@ -50,6 +50,10 @@ public:
     // One change dropped: a modified row gets its values as read back; a deleted or inserted
     // row goes. False when the row has no pending change.
     bool dropPending(std::uint64_t id);
+    std::vector<std::uint64_t> deletedIds() const; // rows whose deletion is pending
+    // A pending deletion undone: the row returns with the change it had before (modified, or
+    // none). False when the row is not deleted.
+    bool undoDeletion(std::uint64_t id);
 
     std::size_t memoryUsage() const;
     RowArena& arena() { return arena_; } // where the rows of the current reading are cut

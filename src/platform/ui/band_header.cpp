@@ -46,10 +46,38 @@ int BandHeader::bandRowHeight() const {
     return fontMetrics().height() + 8;
 }
 
+namespace {
+constexpr int kCaptionMargin = 2; // each side of a caption
+} // namespace
+
+int BandHeader::captionRowHeight() const {
+    return 2 * fontMetrics().lineSpacing() + 6;
+}
+
+int BandHeader::captionWidth(const QString& caption) const {
+    if (caption.isEmpty())
+        return 0;
+    const QFontMetrics fm = fontMetrics();
+    // The best break between two words; the text's own wrapping, which fills the first line
+    // as far as it can, then needs no more than two lines either.
+    int narrowest = fm.horizontalAdvance(caption);
+    for (int at = caption.indexOf(' '); at >= 0; at = caption.indexOf(' ', at + 1))
+        narrowest = std::min(narrowest, std::max(fm.horizontalAdvance(caption.left(at)),
+                                                 fm.horizontalAdvance(caption.mid(at + 1))));
+    return narrowest + 2 * kCaptionMargin + 2; // and a pixel each side for the rounding of text
+}
+
+QRect BandHeader::captionRect(int logicalIndex) const {
+    const int band = sectionBand(logicalIndex);
+    // A column under no band takes both rows.
+    const int top = bands_.isEmpty() || band < 0 ? 0 : bandRowHeight();
+    return QRect(kCaptionMargin, top, sectionSize(logicalIndex) - 2 * kCaptionMargin,
+                 height() - top);
+}
+
 QSize BandHeader::sizeHint() const {
     QSize size = QHeaderView::sizeHint();
-    const int row = bandRowHeight();
-    size.setHeight(bands_.isEmpty() ? row : 2 * row);
+    size.setHeight(bands_.isEmpty() ? captionRowHeight() : bandRowHeight() + captionRowHeight());
     return size;
 }
 
@@ -96,26 +124,30 @@ QRect BandHeader::bandRect(int band) const {
 }
 
 void BandHeader::paintCell(QPainter* painter, const QRect& rect, const QString& text,
-                           const QColor& color) const {
+                           const QColor& color, bool wrap) const {
     painter->fillRect(rect, color.isValid() ? color : palette().button().color());
     painter->setPen(palette().mid().color());
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
     painter->setPen(palette().buttonText().color());
-    painter->drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                      fontMetrics().elidedText(text, Qt::ElideRight, rect.width() - 4));
+    const QRect textRect = rect.adjusted(kCaptionMargin, 0, -kCaptionMargin, 0);
+    if (wrap)
+        painter->drawText(textRect, Qt::AlignCenter | Qt::TextWordWrap, text);
+    else
+        painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                          fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
 }
 
 void BandHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
     const int band = sectionBand(logicalIndex);
-    // A column under no band takes both rows.
-    const int top = bands_.isEmpty() || band < 0 ? 0 : bandRowHeight();
+    const int top = captionRect(logicalIndex).top();
     QColor color = logicalIndex < sectionColors_.size() ? sectionColors_[logicalIndex] : QColor();
     if (!color.isValid() && band >= 0 && band < bands_.size())
         color = bands_[band].color;
     const QString caption =
         model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
-    paintCell(painter, QRect(rect.left(), top, rect.width(), rect.height() - top), caption, color);
+    paintCell(painter, QRect(rect.left(), top, rect.width(), rect.height() - top), caption, color,
+              true);
 }
 
 void BandHeader::paintEvent(QPaintEvent* event) {

@@ -35,6 +35,12 @@ public:
     // Where a section is shown: fixed sections do not move when the header scrolls.
     int shownPosition(int logicalIndex) const;
     int bandRowHeight() const;
+    // Column captions take up to two lines, broken between words, as spreadsheets show them.
+    int captionRowHeight() const;
+    // The narrowest section in which `caption` fits those two lines.
+    int captionWidth(const QString& caption) const;
+    // Where a section's caption is drawn, in the section's own coordinates.
+    QRect captionRect(int logicalIndex) const;
 
     QSize sizeHint() const override;
 
@@ -47,8 +53,9 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
-    void paintCell(QPainter* painter, const QRect& rect, const QString& text,
-                   const QColor& color) const;
+    // `wrap`: over the lines the rectangle holds (a column's caption); else one line (a band's).
+    void paintCell(QPainter* painter, const QRect& rect, const QString& text, const QColor& color,
+                   bool wrap = false) const;
     bool coveredByFixedBands(const QPoint& pos) const;
 
     QVector<Band> bands_;

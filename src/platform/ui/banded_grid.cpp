@@ -17,6 +17,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <utility>
 
 namespace vorna::ui {
 
@@ -30,9 +31,10 @@ struct BandedGrid::Private {
     CellStyleCallback styleCallback;
     int lockCount = 0;
     bool immediatePost = false;
-    int focusedColumn = -1;       // logical index; kept across resets of the rows
-    bool followingQuery = false;  // the focus is being set from the query's current row
-    bool queryWasEditing = false; // the query was inserting or editing at its last state change
+    int focusedColumn = -1;           // logical index; kept across resets of the rows
+    bool followingQuery = false;      // the focus is being set from the query's current row
+    bool queryWasEditing = false;     // the query was inserting or editing at its last state change
+    bool cellChosenByHandler = false; // a value's handler moved the focus while it was accepted
 };
 
 BandedGrid::BandedGrid(QWidget* parent) : QTableView(parent), d(std::make_unique<Private>()) {
@@ -136,7 +138,7 @@ GridColumn* BandedGrid::addColumn(const GridColumnSpec& definition) {
     const int logical = column->index();
     d->header->setSectionBand(logical, definition.band);
     d->header->setSectionColor(logical, definition.headerColor);
-    if (definition.width > 0 || !definition.longestTexts.isEmpty())
+    if (definition.width > 0 || !definition.longestTexts.isEmpty() || !definition.caption.isEmpty())
         QTableView::setColumnWidth(logical, shownWidth(definition));
     setColumnHidden(logical, !definition.visible);
     relayoutColumns();
@@ -232,10 +234,11 @@ void BandedGrid::setColumnWidth(GridColumn* column, int width) {
 }
 
 // The width given, scaled to the grid's font, and never less than the longest text the column
-// can show with the cell's margins.
+// can show with the cell's margins, nor than its caption needs over the header's two lines.
 int BandedGrid::shownWidth(const GridColumnSpec& definition) const {
     int width = definition.width > 0 ? scaledWidth(definition.width, font())
                                      : horizontalHeader()->defaultSectionSize();
+    width = std::max(width, d->header->captionWidth(definition.caption));
     if (definition.longestTexts.isEmpty())
         return width;
     const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
@@ -249,7 +252,8 @@ void BandedGrid::changeEvent(QEvent* event) {
     if (event->type() != QEvent::FontChange && event->type() != QEvent::StyleChange)
         return;
     for (GridColumn* column : d->columns)
-        if (column->spec_.width > 0 || !column->spec_.longestTexts.isEmpty())
+        if (column->spec_.width > 0 || !column->spec_.longestTexts.isEmpty() ||
+            !column->spec_.caption.isEmpty())
             QTableView::setColumnWidth(column->index(), shownWidth(column->spec_));
 }
 
@@ -377,6 +381,20 @@ void BandedGrid::currentChanged(const QModelIndex& current, const QModelIndex& p
     emit focusedRowChanged(focusedRow());
 }
 
+// A handler of the value just accepted chose the focused cell (the level of a rule sends the
+// focus to its first key): the Tab or Enter that ended the editing moves no further.
+void BandedGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (std::exchange(d->cellChosenByHandler, false) &&
+        (hint == QAbstractItemDelegate::EditNextItem ||
+         hint == QAbstractItemDelegate::EditPreviousItem))
+        hint = QAbstractItemDelegate::NoHint;
+    QTableView::closeEditor(editor, hint);
+}
+
+void BandedGrid::setCellChosenByHandler(bool chosen) {
+    d->cellChosenByHandler = chosen;
+}
+
 // ----- keys
 
 QModelIndex BandedGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
@@ -433,6 +451,7 @@ void BandedGrid::keyPressEvent(QKeyEvent* event) {
 bool BandedGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (isLocked())
         return false;
+    d->cellChosenByHandler = false;
     GridColumn* col = index.isValid() ? column(index.column()) : nullptr;
     // Typing in an editable cell puts the row into editing at once, as the first keystroke
     // changes it (the after-edit step runs before the editor shows the typed text).

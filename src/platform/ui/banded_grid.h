@@ -137,6 +137,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent* event) override;
 
@@ -148,6 +149,7 @@ private:
     bool postBeforeRowMove(int fromRow);
     bool queryIsEditing() const;
     void dropEditorAfterEditing();
+    void setCellChosenByHandler(bool chosen); // see closeEditor
     void relayoutColumns();
     int shownWidth(const GridColumnSpec& definition) const;
     void fireButtonClick(GridColumn* column, int row);

@@ -98,6 +98,9 @@ public:
     // handler may replace `value` (which is then written) or throw dataset::Abort to refuse it,
     // in which case nothing is written.
     std::function<void(int row, GridValue& value)> onValidate;
+    // The accepted value has been written to the row's field. A handler that moves the focused
+    // cell keeps it there: the key that ended the editing moves no further.
+    std::function<void(int row, const GridValue& value)> onAccepted;
     // The lookup list is about to open.
     std::function<void()> onInitPopup;
     // The lookup list has closed; `key` is the key of the entry the editor holds now (NULL when

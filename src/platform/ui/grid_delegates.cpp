@@ -230,6 +230,7 @@ void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
         return; // nothing changed: no validation, and the row does not enter editing
 
     committing_ = true;
+    grid_->setCellChosenByHandler(false);
     guarded([&] {
         try {
             if (column->onValidate)
@@ -239,6 +240,12 @@ void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
             return; // refused: nothing is written
         }
         model->writeValue(row, index.column(), value);
+        if (column->onAccepted) {
+            const QModelIndex before = grid_->currentIndex();
+            column->onAccepted(row, value);
+            if (grid_->currentIndex() != before)
+                grid_->setCellChosenByHandler(true);
+        }
     });
     committing_ = false;
 }

@@ -5,8 +5,9 @@
 #include "platform/dataset/guards.h"
 #include "platform/dataset/query.h"
 #include "session/helper_routines.h"
-#include "tax_parameters/rate_calculation.h"
+#include "tax/rules/rate_calculation.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -43,6 +44,26 @@ void RuleWorkflow::stampChange() {
 std::optional<CheckFailure> RuleWorkflow::checkRow() const {
     return checkRuleRow(tax_,
                         [this](const QString& name) { return rules_.fieldByName(name).value(); });
+}
+
+void RuleWorkflow::clearKeysTheLevelDoesNotUse() {
+    dataset::Field nivel = rules_.fieldByName(field::Nivel);
+    if (nivel.asString().isEmpty())
+        return;
+    const auto entry = tax_.levels.entry(nivel.asInteger());
+    if (!entry)
+        return;
+    for (RuleKey key : kRuleKeys) {
+        if (entry->use(key) != KeyUse::NotUsed)
+            continue;
+        const KeyColumns cols = keyColumns(key);
+        // Both columns of the pair: an identifier without its shown text is a key all the same.
+        for (const QString& name : {cols.shownField, cols.valueField}) {
+            dataset::Field f = rules_.fieldByName(name);
+            if (!f.isNull())
+                f.clear();
+        }
+    }
 }
 
 void RuleWorkflow::stampCreationIfMissing() {
@@ -115,6 +136,8 @@ QStringList RuleWorkflow::applyUpdates(bool reEditOnFailure) {
 }
 
 QStringList RuleWorkflow::deleteRules(const std::vector<engine::Value>& keys) {
+    // Deletions already pending (none, normally) are not this command's to undo.
+    const std::vector<std::uint64_t> pendingBefore = rules_.pendingDeletions();
     // Every rule goes in one apply: the query's own apply after each delete waits.
     {
         auto each = std::exchange(rules_.afterDelete, nullptr);
@@ -127,19 +150,16 @@ QStringList RuleWorkflow::deleteRules(const std::vector<engine::Value>& keys) {
             if (rules_.locate(tax_.keyField, key))
                 rules_.deleteRecord();
     }
+    std::vector<std::uint64_t> ours = rules_.pendingDeletions();
+    std::erase_if(ours, [&](std::uint64_t change) {
+        return std::find(pendingBefore.begin(), pendingBefore.end(), change) != pendingBefore.end();
+    });
     try {
         return applyUpdates(false);
     } catch (...) {
-        // The rules come back into the table, still marked for the next try.
-        rules_.cancelUpdates();
-        for (const engine::Value& key : keys) {
-            if (!rules_.locate(tax_.keyField, key))
-                continue;
-            rules_.edit();
-            rules_.fieldByName(field::Selecionado).setAsInteger(1);
-            selectionOnlyPost_ = true;
-            rules_.post();
-        }
+        // Only this command's deletions are undone: the rules come back with their marks (a
+        // pending change of the query, such as one kept after a failed save, stays).
+        rules_.undoDeletions(ours);
         throw;
     }
 }

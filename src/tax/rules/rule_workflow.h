@@ -40,6 +40,8 @@ public:
     void stampChange();
     // The checks of the row being posted, in their order; the first failure, or nothing.
     std::optional<CheckFailure> checkRow() const;
+    // Empties the keys the row's level does not use (nothing for a level outside the table).
+    void clearKeysTheLevelDoesNotUse();
     // The creation stamp, which a new row normally has already.
     void stampCreationIfMissing();
     // The row being posted as the conflict check sees it.

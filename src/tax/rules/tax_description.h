@@ -76,7 +76,6 @@ struct TaxDescription {
     bool classificationEmptyByText; // "empty" is a trimmed text, not only null
     bool cstEmptyByText;
     bool levelListOpensOnKey; // the "Regra" list opens on a key press
-    bool levelValidateRunsLevelRule;
 
     // Key cells painted grey by level (the keys a level leaves out, as the grid shows them)
     int ufGreyFrom;

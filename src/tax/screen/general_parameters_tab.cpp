@@ -16,6 +16,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
@@ -34,6 +37,46 @@ void buttonFaceWhenDisabled(QWidget* w) {
     QPalette p = w->palette();
     p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Active, QPalette::Button));
     w->setPalette(p);
+}
+
+// The lock button's glyph, drawn for the usual icon sizes: a padlock whose shackle is shut into
+// its body while the values are locked, and raised clear of it while they are unlocked.
+QIcon padlock(bool closed) {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0); // drawn on a 16 by 16 grid
+        QPen steel(QColor(96, 96, 104), 1.8);
+        steel.setCapStyle(Qt::FlatCap);
+        p.setPen(steel);
+        p.setBrush(Qt::NoBrush);
+        QPainterPath shackle;
+        if (closed) {
+            shackle.moveTo(11, 8);
+            shackle.lineTo(11, 5);
+            shackle.arcTo(QRectF(5, 2, 6, 6), 0, 180);
+            shackle.lineTo(5, 8);
+        } else {
+            shackle.moveTo(11, 8);
+            shackle.lineTo(11, 4);
+            shackle.arcTo(QRectF(5, 1, 6, 6), 0, 180);
+            shackle.lineTo(5, 5.5); // short of the body: the shackle is out
+        }
+        p.drawPath(shackle);
+        p.setPen(QPen(QColor(140, 100, 20), 0.8));
+        p.setBrush(QColor(232, 182, 48));
+        p.drawRoundedRect(QRectF(2.5, 7.5, 11, 8), 1.5, 1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(90, 62, 10));
+        p.drawEllipse(QPointF(8, 10.7), 1.3, 1.3);
+        p.drawRect(QRectF(7.4, 11, 1.2, 2.8));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 bool leavesTheWindow(const QFocusEvent* event) {
@@ -208,8 +251,9 @@ void GeneralParametersTab::showLockedLook() {
     B_Bloqueio->setToolTip(
         unlocked ? QStringLiteral("Clique no Cadeado para gravar e evitar alterações.")
                  : QStringLiteral("Clique no cadeado para fazer alterações."));
-    B_Bloqueio->setIcon(QApplication::style()->standardIcon(
-        unlocked ? QStyle::SP_DialogOpenButton : QStyle::SP_DialogSaveButton));
+    static const QIcon open = padlock(false);
+    static const QIcon closed = padlock(true);
+    B_Bloqueio->setIcon(unlocked ? open : closed);
 }
 
 void GeneralParametersTab::atualizaBloqueio() {
@@ -235,6 +279,9 @@ void GeneralParametersTab::B_BloqueioClick() {
         for (const DateBinding& b : dates_)
             saveDate(b);
         gravaCodigo();
+        // The button takes no focus, so a code typed and never left is checked here, as
+        // leaving the field would: a refused code is not saved and the values stay unlocked.
+        Edt_COD_SIT_TRIBUTARIA_IBSCBS_DEVExit();
         config_.post();
         // Committed by the connection's own commit mode, statement by statement; once written,
         // the change must leave the cache or the next apply would write it again.

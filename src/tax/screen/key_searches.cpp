@@ -47,4 +47,12 @@ QString municipioSemUf() {
     return QStringLiteral("É necessário informar a UF antes de pesquisar o municipio!");
 }
 
+QString municipioRetirado(const QString& municipio, const QString& uf) {
+    if (uf.isEmpty())
+        return QStringLiteral("O município %1 foi retirado: a UF foi apagada ou não existe.")
+            .arg(municipio);
+    return QStringLiteral("O município %1 foi retirado: ele não pertence à UF %2.")
+        .arg(municipio, uf);
+}
+
 } // namespace vorna::tax

@@ -28,5 +28,7 @@ std::optional<KeyPick> searchClassification();
 
 // Shown instead of the municipality search while no state is known.
 QString municipioSemUf();
+// Why the municipality picked was taken away when the state changed to `uf` (empty: none).
+QString municipioRetirado(const QString& municipio, const QString& uf);
 
 } // namespace vorna::tax

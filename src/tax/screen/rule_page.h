@@ -92,6 +92,7 @@ public:
     // Handlers of the grid's columns.
     void regraCloseUp(const engine::Value& key);
     void regraValidate(const engine::Value& value);
+    void regraAccepted();
     void onMarkChanged();
     void aliquotaValidate(const QString& field, engine::Value& value);
     void cClassTribValidate(const engine::Value& key);
@@ -110,6 +111,7 @@ private:
     void buildButtons(QWidget* side);
     void wireLookups();
     void clearMunicipality();
+    void levelChosen(); // the level rule on the row's level, and the focus to its first key
     QWidget* buildBottom();
     void focusColumn(const QString& name, bool giveFocus = true);
     void stopImmediatePost();

@@ -205,6 +205,7 @@ void RulePage::buildGrid(const RuleLookups& lookups) {
     if (auto* c = column("DESCRICAO_REGRA_NIVEL")) {
         c->onCloseUp = [this](int, const engine::Value& key) { regraCloseUp(key); };
         c->onValidate = [this](int, engine::Value& value) { regraValidate(value); };
+        c->onAccepted = [this](int, const engine::Value&) { regraAccepted(); };
     }
     if (auto* c = column("SELECIONADO"))
         c->onCheckToggled = [this](int, const engine::Value&) { onMarkChanged(); };

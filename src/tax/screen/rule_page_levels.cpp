@@ -3,6 +3,7 @@
 
 #include "platform/dataset/query.h"
 #include "platform/ui/banded_grid.h"
+#include "tax/rules/rule_workflow.h"
 #include "tax/screen/rule_screen.h"
 
 namespace vorna::tax {
@@ -29,17 +30,23 @@ void RulePage::applyLevelRule() {
     if (!entry)
         return;
     for (RuleKey key : kRuleKeys) {
+        if (entry->use(key) == KeyUse::NotUsed)
+            continue;
         const KeyColumns cols = keyColumns(key);
-        if (entry->use(key) != KeyUse::NotUsed) {
-            for (const QString& f : {cols.valueField, cols.shownField})
-                if (ui::GridColumn* c = grid_->columnByField(f))
-                    grid_->setColumnEditable(c, true);
-        } else if (!query_->fieldByName(cols.shownField).asString().isEmpty()) {
-            query_->fieldByName(cols.shownField).clear();
-            if (cols.valueField != cols.shownField)
-                query_->fieldByName(cols.valueField).clear();
-        }
+        for (const QString& f : {cols.valueField, cols.shownField})
+            if (ui::GridColumn* c = grid_->columnByField(f))
+                grid_->setColumnEditable(c, true);
     }
+    workflow_->clearKeysTheLevelDoesNotUse();
+}
+
+void RulePage::levelChosen() {
+    screen_.applyVisibleLevelRule();
+    const auto entry = tax_.levels.entry(asLevel(query_->fieldByName(field::Nivel).value()));
+    const QString focusField = entry ? entry->focusField : tax_.outOfRangeFocusField;
+    if (const RuleColumn* c = tax_.columnByField(focusField))
+        if (ui::GridColumn* gc = column(c->name))
+            grid_->setFocusedColumn(gc);
 }
 
 void RulePage::regraCloseUp(const engine::Value& key) {
@@ -54,12 +61,7 @@ void RulePage::regraCloseUp(const engine::Value& key) {
         return;
     if (nivel.asInteger() != picked)
         nivel.setAsInteger(picked);
-    screen_.applyVisibleLevelRule();
-    const auto entry = tax_.levels.entry(picked);
-    const QString focusField = entry ? entry->focusField : tax_.outOfRangeFocusField;
-    if (const RuleColumn* c = tax_.columnByField(focusField))
-        if (ui::GridColumn* gc = column(c->name))
-            grid_->setFocusedColumn(gc);
+    levelChosen();
 }
 
 void RulePage::regraValidate(const engine::Value& value) {
@@ -67,8 +69,13 @@ void RulePage::regraValidate(const engine::Value& value) {
     if (query_->state() == dataset::DataSetState::Insert && nivel.asString().isEmpty() &&
         !value.isNull())
         nivel.setAsInteger(asLevel(value));
-    if (tax_.levelValidateRunsLevelRule)
-        screen_.applyVisibleLevelRule();
+}
+
+// The level reaches the row without its list too (keys, a typed letter, the mouse wheel): once
+// written, it is applied as a pick from the list is, on both grids.
+void RulePage::regraAccepted() {
+    if (editing() && !query_->fieldByName(field::Nivel).asString().isEmpty())
+        levelChosen();
 }
 
 } // namespace vorna::tax

@@ -143,6 +143,9 @@ void RulePage::afterEdit() {
 void RulePage::beforePost() {
     if (screen_.selectionOnlyPost())
         return;
+    // However the level was set, a key it does not use is never stored: the conflict check
+    // compares only the keys a rule holds.
+    workflow_->clearKeysTheLevelDoesNotUse();
     if (const auto failure = workflow_->checkRow()) {
         ui::showWarning(failure->message, screen_.screenWidget());
         if (failure->rateLimit) {

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vorna::tax {
 namespace {
 
@@ -33,6 +35,13 @@ QLabel* caption(const QString& name, const QString& text, QWidget* buddy, QWidge
     return label;
 }
 
+// Every column at least as wide as its caption, so that no caption is cut.
+void widenToCaptions(QTableWidget* t) {
+    for (int c = 0; c < t->columnCount(); ++c)
+        t->setColumnWidth(c,
+                          std::max(t->columnWidth(c), t->horizontalHeader()->sectionSizeHint(c)));
+}
+
 QTableWidget* table(const QString& name, const QStringList& captions, QWidget* parent) {
     auto* t = new QTableWidget(0, int(captions.size()), parent);
     t->setObjectName(name);
@@ -45,6 +54,7 @@ QTableWidget* table(const QString& name, const QStringList& captions, QWidget* p
     t->setTextElideMode(Qt::ElideNone);
     t->horizontalHeader()->setStretchLastSection(true);
     t->horizontalHeader()->viewport()->setObjectName(name + QStringLiteral("_Cabecalho"));
+    widenToCaptions(t);
     return t;
 }
 
@@ -217,24 +227,33 @@ void TF_ParametrosIBS_CBS_IS_Simular::limpaMunicipio() {
     Edt_Municipio->setText(QString());
 }
 
+// A municipality belongs to the state it was searched under: another state takes it away, and
+// the user is told why rather than finding the field empty.
+void TF_ParametrosIBS_CBS_IS_Simular::trocaUf(const QString& uf) {
+    const QString municipio = municipio_ ? Edt_Municipio->text() : QString();
+    limpaMunicipio();
+    uf_ = uf;
+    Edt_UF->setText(uf_);
+    if (!municipio.isEmpty())
+        ui::showInformation(municipioRetirado(municipio, uf_), this);
+}
+
 void TF_ParametrosIBS_CBS_IS_Simular::ufButtonClick() {
     const std::optional<QString> picked = searchState();
     if (!picked)
         return;
-    if (!uf_.isEmpty() && uf_ != *picked)
-        limpaMunicipio();
-    uf_ = *picked;
-    Edt_UF->setText(uf_);
+    if (*picked != uf_)
+        trocaUf(*picked);
+    else
+        Edt_UF->setText(uf_);
 }
 
 void TF_ParametrosIBS_CBS_IS_Simular::ufValidate() {
     const QString typed = Edt_UF->text().trimmed().toUpper();
     if (typed == uf_)
         return;
-    limpaMunicipio();
-    // An unknown state empties the field without a message, as in the grid.
-    uf_ = existingState(typed);
-    Edt_UF->setText(uf_);
+    // An unknown state empties the field without a message of its own, as in the grid.
+    trocaUf(existingState(typed));
 }
 
 void TF_ParametrosIBS_CBS_IS_Simular::municipioButtonClick() {

@@ -71,6 +71,7 @@ private:
     TaxPanel buildPanel(Tax tax);
     void showSimulation(TaxPanel& panel, TaxSimulation simulation);
     void limpaMunicipio();
+    void trocaUf(const QString& uf); // another state (or none): the municipality goes
 
     ShowRule showRule_;
     QString uf_; // the state as checked against the states table

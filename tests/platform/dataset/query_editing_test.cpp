@@ -285,6 +285,45 @@ TEST_F(QueryEditing, CancelUpdatesAndCloseDropEveryPendingChange) {
     EXPECT_EQ(q->fieldByName("NOME").asString(), "Regra um");
 }
 
+// Undoing some deletions leaves every other pending change alone: a row modified before it was
+// deleted comes back modified, a plain one unmodified, and an apply then writes the rest.
+TEST_F(QueryEditing, UndoingDeletionsKeepsTheOtherPendingChanges) {
+    q->first(); // 1: modified, then deleted
+    q->fieldByName("NOME").setAsString("um mudado");
+    q->post();
+    q->deleteRecord();
+    q->first(); // 2: modified only
+    q->fieldByName("NOME").setAsString("dois mudado");
+    q->post();
+    const std::vector<std::uint64_t> before = q->pendingDeletions();
+    q->last(); // 3: deleted only
+    q->deleteRecord();
+    std::vector<std::uint64_t> deleted = q->pendingDeletions();
+    ASSERT_EQ(deleted.size(), 2u);
+    q->undoDeletions(deleted);
+    EXPECT_TRUE(q->pendingDeletions().empty());
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1", "2", "3"}));
+    const struct {
+        int row;
+        UpdateStatus status;
+        const char* nome;
+    } expected[] = {{0, UpdateStatus::Modified, "um mudado"},
+                    {1, UpdateStatus::Modified, "dois mudado"},
+                    {2, UpdateStatus::Unmodified, ""}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.row);
+        q->setCurrentRow(e.row);
+        EXPECT_EQ(q->updateStatus(), e.status);
+        EXPECT_EQ(q->fieldByName("NOME").asString(), QString::fromUtf8(e.nome));
+    }
+    EXPECT_EQ(before.size(), 1u);
+    applyInTransaction();
+    EXPECT_EQ(
+        host->queryValue("select count(*) from vorna_fis.regra where nome like '%mudado'").toInt(),
+        2);
+    EXPECT_EQ(host->queryValue("select count(*) from vorna_fis.regra").toInt(), 3);
+}
+
 TEST_F(QueryEditing, WithoutCachedUpdatesEachPostAndDeleteIsWrittenAtOnce) {
     q->close();
     q->setCachedUpdates(false);

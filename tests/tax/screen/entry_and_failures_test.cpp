@@ -321,6 +321,58 @@ TEST_P(CommitCut, ACommitWhoseAnswerNeverCameKeepsWhatWasTyped) {
               0);
 }
 
+// A save the database refuses keeps its change; a Delete the database refuses afterwards
+// undoes only its own deletions: the kept change is still there, and the next apply writes it.
+TEST_P(SaveFailures, RefusedDeleteUndoesOnlyItsOwnDeletions) {
+    openScreen();
+    auto* update = form->findChild<dataset::UpdateSql*>("Upd_IBS");
+    ASSERT_NE(update, nullptr);
+    const QStringList modifySql = update->modifySql;
+    const QStringList deleteSql = update->deleteSql;
+    auto refusing = [](const QStringList& sql, int rule) {
+        return sql + QStringList{QString("   and decode(:old_id_parametros_ibs, %1, "
+                                         "to_number(raise_application_error(-20001, "
+                                         "'Recusada pelo banco.')), 1) = 1")
+                                     .arg(rule)};
+    };
+    update->modifySql = refusing(modifySql, 2);
+    grid(Tax::IBS)->setFocusedRow(2); // rule 2
+    click("Btn_ModificaIBS");
+    typeIntoCell(Tax::IBS, "ALIQUOTA_MUNICIPIO", "3");
+    click("Btn_GravarIBS");
+    ASSERT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Edit); // refused, kept
+    click("Btb_CancelarIBS");
+    update->modifySql = modifySql;
+    ASSERT_TRUE(query(Tax::IBS)->updatesPending());
+
+    update->deleteSql = refusing(deleteSql, 3);
+    for (int row : {0, 1}) { // rules 4 and 3
+        grid(Tax::IBS)->setFocusedRow(row);
+        focusCell(Tax::IBS, "SELECIONADO");
+        QTest::keyClick(grid(Tax::IBS), Qt::Key_Space);
+    }
+    ASSERT_EQ(form->countMarked(), 2);
+    errors.clear();
+    auto log = answerMessageBoxes({"Sim"});
+    click("Btn_ExcluirIBS");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(count("vorna_fis.parametros_ibs"), 4);
+    EXPECT_EQ(query(Tax::IBS)->recordCount(), 4);
+    EXPECT_EQ(form->countMarked(), 2);
+    ASSERT_TRUE(query(Tax::IBS)->locate("ID_PARAMETROS_IBS", engine::Value(2)));
+    EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_MUNICIPIO").asFloat(), 3);
+
+    // Allowed now: the two rules go, and the change kept goes with them.
+    update->deleteSql = deleteSql;
+    errors.clear();
+    log = answerMessageBoxes({"Sim"});
+    click("Btn_ExcluirIBS");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs in (3, 4)"), 0);
+    EXPECT_EQ(count("vorna_fis.parametros_ibs", "id_parametros_ibs = 2 and aliquota_municipio = 3"),
+              1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EntryPoint, eachEngine(), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, SaveFailures, eachEngine(), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, CommitCut, ::testing::Values(engine::EngineKind::Postgres),

@@ -183,9 +183,44 @@ TEST_P(ReturnCst, CheckedOnLeavingTheField) {
         QTest::qWait(10);
     EXPECT_EQ(focused(), c.focusBack);
     EXPECT_EQ(cst()->text(), c.typed); // the typed code stays
-    lock();                            // saving does not check again
+    // Saving checks the code again: a refused code is not saved and the tab stays unlocked. A
+    // box is answered while open and read once the click has returned.
+    StrayMessageBoxes onSave;
+    onSave.start(20);
+    lock();
+    EXPECT_EQ(onSave.texts,
+              c.warning[0] ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
+    onSave.stop();
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
-    EXPECT_EQ(stored("cod_sit_tributaria_ibscbs_dev"), c.typed);
+    EXPECT_EQ(stored("cod_sit_tributaria_ibscbs_dev"), *c.warning ? "000" : c.typed);
+    EXPECT_EQ(unlockedLook(), *c.warning != 0);
+}
+
+// The code typed and the lock clicked with the mouse at once: the button takes no focus, so the
+// field is never left, and the save runs the same check as leaving it would.
+TEST_P(ReturnCst, CheckedWhenTheLockSavesWithoutLeavingTheField) {
+    const CstCase& c = testCase();
+    lock();
+    const QString before = description();
+    cst()->setFocus();
+    cst()->selectAll();
+    QTest::keyClick(cst(), Qt::Key_Backspace);
+    QTest::keyClicks(cst(), c.typed);
+    StrayMessageBoxes onSave;
+    onSave.start(20);
+    lock();
+    EXPECT_EQ(onSave.texts,
+              c.warning[0] ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
+    onSave.stop();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    EXPECT_EQ(unlockedLook(), *c.warning != 0);
+    EXPECT_EQ(stored("cod_sit_tributaria_ibscbs_dev"), *c.warning ? "000" : c.typed);
+    if (c.descriptionCleared)
+        EXPECT_TRUE(description().isEmpty());
+    else if (c.descriptionKept)
+        EXPECT_EQ(description(), before);
+    else
+        EXPECT_FALSE(description().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -319,6 +354,27 @@ TEST_P(GeneralParameters, SaveNeverWritesOverAnotherUsersChangeAndKeepsTheTyping
                     {{"vigor", day(QDate(2027, 3, 15))}})
                   .toInt(),
               1);
+}
+
+// The lock button shows a padlock: its shackle shut into the body while locked, lifted out of it
+// while unlocked (read off the 32-pixel image where the shackle's left leg meets the body), and
+// its hints speak of that padlock.
+TEST_P(GeneralParameters, PadlockShutWhileLockedAndOpenWhileUnlocked) {
+    auto shut = [this] {
+        const QImage image = tab->B_Bloqueio->icon().pixmap(32, 32).toImage();
+        EXPECT_EQ(image.size(), QSize(32, 32));
+        return image.pixelColor(10, 13).alpha() > 0;
+    };
+    EXPECT_TRUE(shut());
+    EXPECT_TRUE(tab->B_Bloqueio->toolTip().contains("cadeado", Qt::CaseInsensitive));
+    lock();
+    ASSERT_TRUE(unlockedLook());
+    EXPECT_FALSE(shut());
+    EXPECT_TRUE(tab->B_Bloqueio->toolTip().contains("cadeado", Qt::CaseInsensitive));
+    lock();
+    EXPECT_EQ(tab->B_Bloqueio->text(), "Desbloquear");
+    EXPECT_TRUE(shut());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GeneralParameters, eachEngine(), engineName);

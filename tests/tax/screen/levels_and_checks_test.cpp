@@ -2,6 +2,8 @@
 // check, driven through the screen, on each engine.
 #include "screen_driver.h"
 
+#include <QWheelEvent>
+
 namespace vorna::testing {
 namespace {
 
@@ -304,6 +306,180 @@ TEST_P(LevelsAndChecks, RateThatIsNotANumberChangesNothing) {
     EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_UF").asFloat(), before);
     EXPECT_DOUBLE_EQ(field(Tax::IBS, "ALIQUOTA_TOTAL").asFloat(), total);
     EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Edit);
+}
+
+// The general level of each tax (IBS 6, CBS 7) uses no key: a new rule picked at it has every key
+// read-only and empty, and a stored IBS rule of that level shows all four key cells grey.
+TEST_P(LevelsAndChecks, GeneralLevelLeavesEveryKeyReadOnlyEmptyAndGrey) {
+    openScreen();
+    for (const auto& [t, general] : {std::pair{Tax::IBS, 6}, std::pair{Tax::CBS, 7}}) {
+        const QString suffix = t == Tax::IBS ? "IBS" : "CBS";
+        SCOPED_TRACE(suffix.toStdString());
+        if (t == Tax::CBS)
+            clickTab(1);
+        click("Btn_Novo" + suffix);
+        pickFromList(t, "DESCRICAO_REGRA_NIVEL", engine::Value(1));
+        fillAllKeys(t);
+        pickFromList(t, "DESCRICAO_REGRA_NIVEL", engine::Value(general));
+        EXPECT_TRUE(editableKeys(t).isEmpty());
+        for (const char* key : {"UF_DESTINO", "MUNICIPIO_DESTINO", "DESCRICAO_MUNICIPIO_DESTINO",
+                                "ID_CNAE", "ID_CLASSIFICACAO_FISCAL", "CODIGO_NCM"})
+            EXPECT_TRUE(field(t, key).isNull()) << key;
+        click("Btb_Cancelar" + suffix);
+
+        if (t == Tax::CBS)
+            continue; // the CBS grid greys its keys otherwise (its level 7 leaves the CNAE white)
+        int stored = -1; // the example rule of the general level
+        for (int row = 0; row < query(t)->recordCount(); ++row)
+            if (query(t)->valueAt(row, query(t)->fieldIndex("NIVEL")).toInt() == general)
+                stored = row;
+        ASSERT_GE(stored, 0);
+        for (const char* key :
+             {"UF_DESTINO", "MUNICIPIO_DESTINO", "ID_CNAE", "ID_CLASSIFICACAO_FISCAL"})
+            EXPECT_EQ(grid(t)->cellStyle(stored, *column(t, key)).background,
+                      QColor(0xF0, 0xF0, 0xF0))
+                << key;
+    }
+}
+
+// An expired cClassTrib is refused with its warning and copies nothing of its CST, reduction or
+// base into the rule, on both grids.
+TEST_P(LevelsAndChecks, ExpiredClassTribCopiesNothing) {
+    openScreen();
+    for (Tax t : {Tax::IBS, Tax::CBS}) {
+        const QString suffix = t == Tax::IBS ? "IBS" : "CBS";
+        SCOPED_TRACE(suffix.toStdString());
+        if (t == Tax::CBS)
+            clickTab(1);
+        click("Btn_Novo" + suffix);
+        pickFromList(t, "DESCRICAO_REGRA_NIVEL", engine::Value(t == Tax::IBS ? 6 : 7));
+        auto log = answerMessageBoxes({"OK"});
+        pickFromList(t, t == Tax::IBS ? "ID_CCLASSTRIB" : "ID_cCLASSTRIB",
+                     engine::Value(220001)); // ended on 2026-01-01
+        ASSERT_EQ(log->texts.size(), 1);
+        EXPECT_TRUE(log->texts.first().contains(QStringLiteral("não está vigente")))
+            << log->texts.first().toStdString();
+        EXPECT_TRUE(field(t, "ID_CCLASSTRIB").isNull());
+        EXPECT_TRUE(field(t, "CODIGO_SIT_TRIBUTARIA_IBSCBS").isNull());
+        EXPECT_DOUBLE_EQ(field(t, "ALIQUOTA_REDUCAO").asFloat(), 0);
+        EXPECT_EQ(field(t, "BASE_CALCULO").asInteger(), 1);
+        EXPECT_EQ(field(t, "DESCRICAO_BASE_CALCULO").asString(), QStringLiteral("VALOR OPERAÇÃO"));
+        click("Btb_Cancelar" + suffix);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// However the level of a new rule changes without its list (keys with the list closed, a typed
+// letter, the mouse wheel), the level rule runs on the level written: the keys the new level
+// does not use are emptied, its own keys become editable and the focus goes where a pick from
+// the list sends it. Saving then meets the stored rule of the new level with the same keys.
+enum class LevelGesture { ArrowDown, TypedLetter, Wheel };
+
+struct LevelChangeCase {
+    const char* name;
+    Tax tax;
+    int from, to;
+    LevelGesture gesture;
+    const char* typed; // the state typed at the first level, "" for none
+    const char* focus; // the focused column once the level is written
+};
+
+class LevelChangeWithoutTheList : public OnEachEngineWith<LevelsScreen, LevelChangeCase> {};
+
+TEST_P(LevelChangeWithoutTheList, RunsTheLevelRuleOnTheNewLevel) {
+    const LevelChangeCase& c = testCase();
+    const bool ibs = c.tax == Tax::IBS;
+    const QString suffix = ibs ? "IBS" : "CBS";
+    // The stored rule the new one meets at its new level: any CNAE, from long ago, no end.
+    storeRule(ibs ? "ibs" : "cbs", 90, c.to, ibs ? engine::Value("SP") : noText(), noNumber(),
+              day(QDate(2020, 1, 1)), noDate());
+    openScreen();
+    if (!ibs)
+        clickTab(1);
+    click("Btn_Novo" + suffix);
+    pickFromList(c.tax, "DESCRICAO_REGRA_NIVEL", engine::Value(c.from));
+    if (*c.typed)
+        typeIntoCell(c.tax, "UF_DESTINO", c.typed);
+    field(c.tax, "ID_CNAE").setAsFloat(1011201); // as the CNAE list fills it
+    pickFromList(c.tax, ibs ? "ID_CCLASSTRIB" : "ID_cCLASSTRIB", engine::Value(1));
+
+    focusCell(c.tax, "DESCRICAO_REGRA_NIVEL");
+    QTest::keyClick(grid(c.tax), Qt::Key_F2);
+    auto* combo = qobject_cast<ui::GridLookupComboEditor*>(openEditor(c.tax));
+    ASSERT_NE(combo, nullptr);
+    switch (c.gesture) {
+    case LevelGesture::ArrowDown:
+        QTest::keyClick(keyTarget(c.tax), Qt::Key_Down);
+        break;
+    case LevelGesture::TypedLetter: // the next level whose name starts with it
+        QTest::keyClick(keyTarget(c.tax), Qt::Key_U);
+        break;
+    case LevelGesture::Wheel: {
+        const QPointF at(combo->rect().center());
+        QWheelEvent wheel(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+        break;
+    }
+    }
+    ASSERT_FALSE(combo->isPopupVisible());
+    ASSERT_EQ(combo->currentKey(), engine::Value(c.to));
+    QTest::keyClick(keyTarget(c.tax), Qt::Key_Tab);
+
+    EXPECT_EQ(field(c.tax, "NIVEL").asInteger(), c.to);
+    EXPECT_TRUE(field(c.tax, "ID_CNAE").isNull());
+    EXPECT_EQ(editableKeys(c.tax), QStringList{"UF_DESTINO"});
+    EXPECT_EQ(focusedColumn(c.tax), QString(c.focus));
+    EXPECT_EQ(saveExpectingWarning(c.tax),
+              QStringLiteral("Esta regra está em conflito com uma regra já existente."));
+    EXPECT_EQ(query(c.tax)->state(), dataset::DataSetState::Insert);
+    click("Btb_Cancelar" + suffix);
+    // No rule of the new level holds a CNAE (the example level-1 rule holds one).
+    EXPECT_EQ(count("vorna_fis.parametros_" + suffix.toLower().toStdString(),
+                    "nivel = " + std::to_string(c.to) + " and id_cnae is not null"),
+              0);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, LevelChangeWithoutTheList,
+                         eachEngineWith(::testing::Values(
+                             LevelChangeCase{"ibs_arrow", Tax::IBS, 4, 5, LevelGesture::ArrowDown,
+                                             "SP", "View_IBSUF_DESTINO"},
+                             LevelChangeCase{"ibs_letter", Tax::IBS, 4, 5,
+                                             LevelGesture::TypedLetter, "SP", "View_IBSUF_DESTINO"},
+                             LevelChangeCase{"ibs_wheel", Tax::IBS, 4, 5, LevelGesture::Wheel, "SP",
+                                             "View_IBSUF_DESTINO"},
+                             LevelChangeCase{"cbs_arrow", Tax::CBS, 5, 6, LevelGesture::ArrowDown,
+                                             "", "View_CBSDATA_INICIAL_VIGENCIA"},
+                             LevelChangeCase{"cbs_wheel", Tax::CBS, 5, 6, LevelGesture::Wheel, "",
+                                             "View_CBSDATA_INICIAL_VIGENCIA"})),
+                         engineAndCaseName<LevelChangeCase>([](const LevelChangeCase& c) {
+                             return c.name;
+                         }));
+
+// A level written into the row by any other way than its editor: the keys that level does not
+// use never reach the table, on both grids.
+TEST_P(LevelsAndChecks, KeysTheLevelDoesNotUseAreNeverSaved) {
+    openScreen();
+    for (Tax t : {Tax::IBS, Tax::CBS}) {
+        const QString suffix = t == Tax::IBS ? "IBS" : "CBS";
+        SCOPED_TRACE(suffix.toStdString());
+        if (t == Tax::CBS)
+            clickTab(1);
+        click("Btn_Novo" + suffix);
+        pickFromList(t, "DESCRICAO_REGRA_NIVEL", engine::Value(1));
+        pickFromList(t, t == Tax::IBS ? "ID_CCLASSTRIB" : "ID_cCLASSTRIB", engine::Value(1));
+        fillAllKeys(t);
+        field(t, "UF_DESTINO").setAsString("MG");
+        field(t, "NIVEL").setAsInteger(t == Tax::IBS ? 5 : 6); // the state alone is used
+        click("Btn_Gravar" + suffix);
+        EXPECT_EQ(query(t)->state(), dataset::DataSetState::Browse);
+        EXPECT_EQ(count("vorna_fis.parametros_" + suffix.toLower().toStdString(),
+                        "uf_destino = 'MG' and municipio_destino is null and id_cnae is null "
+                        "and id_classificacao_fiscal is null"),
+                  1);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LevelsAndChecks, eachEngine(), engineName);

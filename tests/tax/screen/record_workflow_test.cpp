@@ -119,6 +119,71 @@ TEST_P(RecordWorkflow, CancelDropsTheNewRowAndCommandsWhileEditingDoNothing) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+// New and Modify while the grid's own row is new or being edited do nothing, on either grid.
+TEST_P(RecordWorkflow, NewAndModifyWhileEditingDoNothingOnEitherGrid) {
+    struct Case {
+        Tax tax;
+        bool existingRow; // Modify on the first rule; else New
+    };
+    openScreen();
+    for (const Case c : {Case{Tax::IBS, false}, Case{Tax::IBS, true}, Case{Tax::CBS, false},
+                         Case{Tax::CBS, true}}) {
+        const QString suffix = c.tax == Tax::IBS ? "IBS" : "CBS";
+        SCOPED_TRACE(suffix.toStdString() + (c.existingRow ? " modify" : " new"));
+        if (c.tax == Tax::CBS)
+            clickTab(1);
+        if (c.existingRow)
+            grid(c.tax)->setFocusedRow(0);
+        click(c.existingRow ? "Btn_Modifica" + suffix : "Btn_Novo" + suffix);
+        const dataset::DataSetState state = query(c.tax)->state();
+        const int rows = query(c.tax)->recordCount();
+        const std::int64_t key = field(c.tax, page(c.tax)->tax().keyField).asInteger();
+        // The buttons are disabled; their handlers do nothing either.
+        if (c.tax == Tax::IBS) {
+            form->Btn_NovoIBSClick();
+            form->Btn_ModificaIBSClick();
+        } else {
+            form->Btn_NovoCBSClick();
+            form->Btn_ModificaCBSClick();
+        }
+        EXPECT_EQ(query(c.tax)->state(), state);
+        EXPECT_EQ(query(c.tax)->recordCount(), rows);
+        EXPECT_EQ(field(c.tax, page(c.tax)->tax().keyField).asInteger(), key);
+        click("Btb_Cancelar" + suffix);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// "&Localizar" on the "IS" and "Parâmetros Gerais" tabs reads no rules: a new IBS row left on
+// its tab stays new.
+TEST_P(RecordWorkflow, LocalizarOnTheIsAndGeneralTabsReadsNoRules) {
+    openScreen();
+    click("Btn_NovoIBS");
+    for (int tab : {2, 3}) {
+        SCOPED_TRACE(tab);
+        clickTab(tab);
+        click("B_Localiza");
+        EXPECT_EQ(query(Tax::IBS)->state(), dataset::DataSetState::Insert);
+        EXPECT_EQ(query(Tax::IBS)->recordCount(), 5);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+// The copy button follows the rule query opened last, also while the "IS" tab is shown.
+TEST_P(RecordWorkflow, CopyButtonFollowsTheRuleQueryOpenedLast) {
+    host().execute("delete from vorna_fis.parametros_cbs");
+    openScreen();
+    const struct {
+        int tab;
+        bool enabled;
+    } steps[] = {{0, true}, {1, false}, {2, false}, {0, true}, {2, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.tab);
+        clickTab(step.tab);
+        EXPECT_EQ(form->b_detalhe->isEnabled(), step.enabled);
+    }
+}
+
 TEST_P(RecordWorkflow, ModifyStampsTheRowAndSavesTheChange) {
     openScreen();
     grid(Tax::IBS)->setFocusedRow(2); // rule 2: level 5, SP

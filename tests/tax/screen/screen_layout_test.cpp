@@ -2,6 +2,7 @@
 #include "screen_driver.h"
 
 #include "platform/dataset/data_source.h"
+#include "platform/ui/band_header.h"
 #include "tax/screen/wait_panel.h"
 
 #include <QHBoxLayout>
@@ -207,6 +208,30 @@ INSTANTIATE_TEST_SUITE_P(
                    142, K::None, true},
         ColumnCase{Tax::IBS, "USUARIO_ALTERACAO", "USUARIO_ALTERACAO", "Usuário", 90, K::None,
                    true}));
+
+// Every column caption reads whole at the default font: it fits the room its section gives it
+// over the header's lines (a word never wider than the section, never a third line), on both
+// grids.
+TEST_F(ScreenLayout, EveryColumnCaptionFitsItsSection) {
+    openScreen();
+    for (Tax t : {Tax::IBS, Tax::CBS}) {
+        if (t == Tax::CBS)
+            clickTab(1);
+        ui::BandedGrid* g = grid(t);
+        ui::BandHeader* header = g->bandHeader();
+        for (int logical = 0; logical < header->count(); ++logical) {
+            if (header->isSectionHidden(logical))
+                continue;
+            const QString caption = g->model()->headerData(logical, Qt::Horizontal).toString();
+            const QRect room = header->captionRect(logical);
+            const QRect needed = header->fontMetrics().boundingRect(
+                room, Qt::AlignCenter | Qt::TextWordWrap, caption);
+            EXPECT_TRUE(room.contains(needed))
+                << caption.toStdString() << ": " << needed.width() << "x" << needed.height()
+                << " in " << room.width() << "x" << room.height();
+        }
+    }
+}
 
 // Width a cell needs to show `text` whole at the grid's font.
 int cellWidthFor(ui::BandedGrid* g, const QString& text) {

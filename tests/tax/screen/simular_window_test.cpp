@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 namespace vorna::testing {
@@ -289,9 +290,15 @@ TEST_F(SimularWindow, StateRulesOfTheSearches) {
     ASSERT_TRUE(city->fired);
     ASSERT_EQ(w->Edt_Municipio->text(), "Campinas");
     EXPECT_EQ(w->pickedOperation().municipality.value_or(0), kCampinas);
+    StrayMessageBoxes why; // the box that says why comes right after the search dialog
+    why.start(20);
     auto other = answerSearch("RJ");
     f3(w->Edt_UF);
     ASSERT_TRUE(other->fired);
+    EXPECT_EQ(why.texts,
+              QStringList{QStringLiteral("O município Campinas foi retirado: ele não pertence à "
+                                         "UF RJ.")});
+    why.stop();
     EXPECT_EQ(w->Edt_UF->text(), "RJ");
     EXPECT_EQ(w->Edt_Municipio->text(), "");
     EXPECT_FALSE(w->pickedOperation().municipality.has_value());
@@ -300,6 +307,74 @@ TEST_F(SimularWindow, StateRulesOfTheSearches) {
     QTest::keyClick(w->Edt_UF->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(w->Edt_UF->text(), "");
     EXPECT_EQ(w->pickedOperation().state, "");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    expectNoErrors();
+}
+
+// Every caption of the window's tables reads whole at the default font, before and after a
+// simulation fills them.
+TEST_F(SimularWindow, EveryTableCaptionFitsItsColumn) {
+    Window* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    auto expectCaptionsFit = [w](const char* when) {
+        for (QTableWidget* t : w->findChildren<QTableWidget*>()) {
+            QHeaderView* header = t->horizontalHeader();
+            const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
+            for (int c = 0; c < t->columnCount(); ++c) {
+                const QString caption = t->horizontalHeaderItem(c)->text();
+                EXPECT_GE(header->sectionSize(c),
+                          header->fontMetrics().horizontalAdvance(caption) + margins)
+                    << when << " " << t->objectName().toStdString() << " " << caption.toStdString();
+            }
+        }
+    };
+    expectCaptionsFit("before");
+    typeInto(w->Edt_UF, "RJ");
+    QTest::keyClick(w->Edt_UF->lineEdit(), Qt::Key_Return);
+    typeDate(w->Edt_Data, "15062026");
+    simulate(w);
+    expectNoErrors();
+    ASSERT_GT(table(w, "Grd_ExplicacaoIBS")->rowCount(), 0);
+    expectCaptionsFit("after");
+}
+
+// A state typed over the one a municipality was picked under: the municipality goes, and the
+// user is told why; the same state typed again keeps it without a word.
+TEST_F(SimularWindow, TypedStateSaysWhyThePickedMunicipalityWent) {
+    struct Case {
+        const char* typed;
+        const char* state; // what the field holds afterwards
+        const char* why;   // "" for no message
+    };
+    const Case cases[] = {
+        {"sp", "SP", ""},
+        {"RJ", "RJ", "O município Campinas foi retirado: ele não pertence à UF RJ."},
+        {"ZZ", "", "O município Campinas foi retirado: a UF foi apagada ou não existe."},
+        {"", "", "O município Campinas foi retirado: a UF foi apagada ou não existe."},
+    };
+    Window* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeInto(w->Edt_UF, "SP");
+        QTest::keyClick(w->Edt_UF->lineEdit(), Qt::Key_Return);
+        auto city = answerSearch("CAMPINAS");
+        f3(w->Edt_Municipio);
+        ASSERT_TRUE(city->fired);
+        ASSERT_EQ(w->Edt_Municipio->text(), "Campinas");
+
+        typeInto(w->Edt_UF, c.typed);
+        StrayMessageBoxes seen;
+        seen.start(20);
+        QTest::keyClick(w->Edt_UF->lineEdit(), Qt::Key_Return);
+        // A message was closed before the key returned.
+        EXPECT_EQ(seen.texts.value(0), QString::fromUtf8(c.why));
+        EXPECT_LE(seen.texts.size(), 1);
+        seen.stop();
+        EXPECT_EQ(w->Edt_UF->text(), c.state);
+        EXPECT_EQ(w->Edt_Municipio->text(), *c.why ? "" : "Campinas");
+        EXPECT_EQ(w->pickedOperation().municipality.has_value(), !*c.why);
+    }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     expectNoErrors();
 }
