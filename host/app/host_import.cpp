@@ -5,7 +5,6 @@
 #include "db/host_database.h"
 #include "db/reference_import.h"
 #include "db/routines.h"
-#include "host_options.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -48,10 +48,6 @@ void setUpSession(PGconn* conn) {
     PQclear(res);
 }
 
-} // namespace
-
-namespace {
-
 // The session is gone: libpq lost the connection, or the server ended it (class 08: connection
 // exception; 57P01-57P03: shut down, crashed, not accepting connections now).
 bool lostConnection(PGconn* conn, const char* state) {
