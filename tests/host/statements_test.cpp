@@ -83,7 +83,7 @@ tax::sql::ConflictKeys conflictKeys(const engine::Binds& binds) {
     tax::sql::ConflictKeys keys;
     for (const auto& [name, value] : binds) {
         if (name == "UF_DESTINO")
-            keys.state = !value.isNull() && value.toText() != "X";
+            keys.state = !value.toText().empty() && value.toText() != "X"; // NULL reads ""
         else if (name == "MUNICIPIO_DESTINO")
             keys.municipality = !value.isNull() && value.toDouble() != 0;
         else if (name == "ID_CNAE")

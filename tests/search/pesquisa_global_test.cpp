@@ -76,12 +76,13 @@ TEST_F(PesquisaGlobalTest, WordIsBoundTitlesCycleAndResultsAreKept) {
             QStringList{"select DESCRICAO \"Cidade\", UF, ID_CIDADE \"Id\" from CIDADE\n where "
                         "upper(DESCRICAO) like :WordSearch and UF <> :uf_excluida order by "
                         "\"Cidade\" ASC /* ORDER ASC */"});
+        // Portuguese order: accents and case only break ties.
         EXPECT_EQ(columnTexts(dialog.grid(), 0),
-                  (QStringList{"Santo André", "SÃO SEBASTIÃO", "São Paulo"}));
+                  (QStringList{"Santo André", "São Paulo", "SÃO SEBASTIÃO"}));
         clickTitle(dialog.grid(), 0);
         EXPECT_TRUE(dialog.query()->sql().join('\n').endsWith("\"Cidade\" DESC /* ORDER DESC */"));
         EXPECT_EQ(columnTexts(dialog.grid(), 0),
-                  (QStringList{"São Paulo", "SÃO SEBASTIÃO", "Santo André"}));
+                  (QStringList{"SÃO SEBASTIÃO", "São Paulo", "Santo André"}));
         clickTitle(dialog.grid(), 0);
         EXPECT_TRUE(dialog.query()->sql().join('\n').endsWith("\"Cidade\" ASC /* ORDER ASC */"));
         EXPECT_EQ(dialog.query()->param("uf_excluida"), engine::Value("AL"));
@@ -92,7 +93,7 @@ TEST_F(PesquisaGlobalTest, WordIsBoundTitlesCycleAndResultsAreKept) {
         pressKey(dialog.grid(), Qt::Key_F3);
         EXPECT_EQ(wordParam(), "%O");
         EXPECT_EQ(columnTexts(dialog.grid(), 0),
-                  (QStringList{"Pau D'Arco", "Rio de Janeiro", "SÃO SEBASTIÃO", "São Paulo"}));
+                  (QStringList{"Pau D'Arco", "Rio de Janeiro", "São Paulo", "SÃO SEBASTIÃO"}));
         doubleClickRow(dialog.grid(), 1);
     });
     EXPECT_EQ(dialog.Open(), engine::Value(std::int64_t(6)));

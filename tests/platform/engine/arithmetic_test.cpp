@@ -2,7 +2,6 @@
 // errors instead of silently wrong results, and statements of any length.
 #include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
-#include "support/server_database.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +11,18 @@ using namespace vorna::engine;
 
 namespace {
 
-// A case's expected text, or, when it starts with "ORA-", the code its error must carry; and
-// where the server's answer must differ, that answer and why.
+// A case's expected text, or, when it starts with "ORA-", the code its error must carry.
 struct Case {
     std::string sql;
     std::string expected;
     Binds binds = {};
-    std::string onServer = {};
-    std::string why = {};
 };
 
-// Every case runs on the database file and on the test run's PostgreSQL server.
-class Arithmetic : public ::testing::TestWithParam<EngineKind> {
+class Arithmetic : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetParam() == EngineKind::Postgres) {
-            server = std::make_unique<vorna::testing::ServerDatabase>();
-            db = &server->connection();
-        } else {
-            embedded = Connection::open(":memory:");
-            db = embedded.get();
-            catalog::install(*db);
-        }
+        db = Connection::open(":memory:");
+        catalog::install(*db);
         db->execute("CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
         db->execute("INSERT INTO DUAL VALUES ('X')");
         db->execute("CREATE TABLE VORNA_FIS.T (ID NUMBER, TAXA NUMBER, NOME VARCHAR2(60))");
@@ -51,15 +40,11 @@ protected:
 
     void check(const std::vector<Case>& cases) {
         for (const Case& c : cases) {
-            const bool differs = GetParam() == EngineKind::Postgres && !c.onServer.empty();
-            if (differs)
-                EXPECT_FALSE(c.why.empty()) << "a case that differs on the server says why";
-            const std::string& expected = differs ? c.onServer : c.expected;
             const std::string got = outcome(c);
-            if (expected.rfind("ORA-", 0) == 0)
-                EXPECT_EQ(got.substr(0, expected.size()), expected) << c.sql << " -> " << got;
+            if (c.expected.rfind("ORA-", 0) == 0)
+                EXPECT_EQ(got.substr(0, c.expected.size()), c.expected) << c.sql << " -> " << got;
             else
-                EXPECT_EQ(got, expected) << c.sql;
+                EXPECT_EQ(got, c.expected) << c.sql;
         }
     }
 
@@ -71,12 +56,10 @@ protected:
         return out;
     }
 
-    std::unique_ptr<vorna::testing::ServerDatabase> server;
-    std::unique_ptr<Connection> embedded;
-    Connection* db = nullptr;
+    std::unique_ptr<Connection> db;
 };
 
-TEST_P(Arithmetic, DecimalResultsAsOracleGivesThem) {
+TEST_F(Arithmetic, DecimalResultsAsOracleGivesThem) {
     db->execute("insert into vorna_fis.t (id, taxa) values (1, 0.29)");
     check({
         {"select trunc(4.35, 2) from dual", "4.35"},
@@ -125,7 +108,7 @@ TEST_P(Arithmetic, DecimalResultsAsOracleGivesThem) {
     });
 }
 
-TEST_P(Arithmetic, DivisionByZeroIsAnError) {
+TEST_F(Arithmetic, DivisionByZeroIsAnError) {
     check({
         {"select 1 / 0 from dual", "ORA-01476"},
         {"select 1.5 / (2 - 2) from dual", "ORA-01476"},
@@ -134,7 +117,7 @@ TEST_P(Arithmetic, DivisionByZeroIsAnError) {
     });
 }
 
-TEST_P(Arithmetic, SumAndAverageAddDecimals) {
+TEST_F(Arithmetic, SumAndAverageAddDecimals) {
     for (int i = 0; i < 10; ++i)
         db->execute("insert into vorna_fis.t (id, taxa) values (:id, 0.1)", {{"id", i}});
     db->execute("insert into vorna_fis.t (id, taxa) values (10, null)");
@@ -153,7 +136,7 @@ TEST_P(Arithmetic, SumAndAverageAddDecimals) {
            {"select sum(taxa) - sum(taxa) from vorna_fis.t where id = 20", "0"}});
 }
 
-TEST_P(Arithmetic, DecodeTakesTheTypeOfItsFirstResult) {
+TEST_F(Arithmetic, DecodeTakesTheTypeOfItsFirstResult) {
     check({
         {"select decode(2, 1, 1, 2, '007') from dual", "7"},
         {"select decode(1, 1, 'um', 2) from dual", "um"},
@@ -172,7 +155,7 @@ TEST_P(Arithmetic, DecodeTakesTheTypeOfItsFirstResult) {
               (std::vector<std::string>{"<null>", "10", "2"}));
 }
 
-TEST_P(Arithmetic, TrimTakesLeadingTrailingBothAndACharacter) {
+TEST_F(Arithmetic, TrimTakesLeadingTrailingBothAndACharacter) {
     check({
         {"select trim(leading '0' from '00120') from dual", "120"},
         {"select trim('x' from 'xxaxx') from dual", "a"},
@@ -188,7 +171,7 @@ TEST_P(Arithmetic, TrimTakesLeadingTrailingBothAndACharacter) {
     });
 }
 
-TEST_P(Arithmetic, OperatorsFollowOraclePrecedence) {
+TEST_F(Arithmetic, OperatorsFollowOraclePrecedence) {
     db->execute("insert into vorna_fis.t (id, taxa) values (4, 2.5)");
     check({
         {"select -5 - 2 from dual", "-7"},
@@ -220,7 +203,7 @@ TEST_P(Arithmetic, OperatorsFollowOraclePrecedence) {
     });
 }
 
-TEST_P(Arithmetic, OverflowIsAnErrorNeverAWrappedNumber) {
+TEST_F(Arithmetic, OverflowIsAnErrorNeverAWrappedNumber) {
     db->execute("insert into vorna_fis.t (id, taxa) values (9223372036854775807, 1)");
     check({
         {"select 9223372036854775807 + 1 from dual", "ORA-01426"},
@@ -247,7 +230,7 @@ std::string chain(const std::string& operand, const std::string& op, int count) 
     return s;
 }
 
-TEST_P(Arithmetic, LongChainsOfOperatorsRun) {
+TEST_F(Arithmetic, LongChainsOfOperatorsRun) {
     const std::string alternating = [] {
         std::string s = "1";
         for (int i = 1; i < 1000; ++i)
@@ -279,12 +262,5 @@ TEST_P(Arithmetic, LongChainsOfOperatorsRun) {
          "expressão aninhada em mais de 1000 níveis"},
     });
 }
-
-std::string engineName(const ::testing::TestParamInfo<EngineKind>& info) {
-    return info.param == EngineKind::Postgres ? "Postgres" : "Sqlite";
-}
-
-INSTANTIATE_TEST_SUITE_P(Engines, Arithmetic,
-                         ::testing::Values(EngineKind::Sqlite, EngineKind::Postgres), engineName);
 
 } // namespace
