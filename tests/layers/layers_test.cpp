@@ -55,6 +55,7 @@ const std::vector<Layer>& layers() {
          Core,
          {"sqlite3.h"}},
         {"platform/statement_text", {}, Core, {}},
+        {"platform/command_line", {}, Core, {}},
         {"platform/dataset", {"platform/engine"}, Core, {}},
         {"platform/ui", {"platform/engine", "platform/dataset"}, Widgets, {}},
         {"platform/report", {"platform/engine", "platform/dataset", "platform/ui"}, Widgets, {}},
