@@ -181,8 +181,9 @@ bool RowStore::undoDeletion(std::uint64_t id) {
     if (it == rows_.end())
         return false;
     // A deleted row keeps the values it had; they differ from those as read only when it was
-    // modified before.
-    if (it->values.sameAs(it->original)) {
+    // modified before (compared cell by cell: a row cut from the arena and its copy differ in
+    // their bookkeeping bytes).
+    if (it->values.unpack() == it->original.unpack()) {
         it->original = PackedRow();
         it->status = UpdateStatus::Unmodified;
         it->changeOrder = 0;

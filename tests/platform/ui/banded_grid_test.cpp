@@ -144,7 +144,9 @@ TEST_F(BandedGridTest, EditabilityIsSwitchedAtRunTime) {
 
 TEST_F(BandedGridTest, HeaderShowsBandsAboveCaptionsFixedBandFirst) {
     ui::BandHeader* header = grid->bandHeader();
-    EXPECT_EQ(header->height(), 2 * header->bandRowHeight());
+    // A row of band captions over two lines of column captions.
+    EXPECT_EQ(header->height(), header->bandRowHeight() + header->captionRowHeight());
+    EXPECT_GE(header->captionRowHeight(), 2 * header->fontMetrics().height());
     EXPECT_EQ(header->visualIndex(selecionado->index()), 0); // "Regra" added second, fixed left
     EXPECT_LT(header->visualIndex(uf->index()), header->visualIndex(inicio->index()));
     EXPECT_EQ(header->visualIndex(nome->index()), grid->columnCount() - 1);
