@@ -268,10 +268,21 @@ TEST(VornaSqlProcess, ReadsInAFolderThatCannotBeWritten) {
 }
 
 // Several programs writing to one file at once, each insert a vorna-sql process of its own:
-// opening the file and writing wait for the others' locks, so none fails.
+// opening the file and writing wait for the others' locks, so none fails. No connection of
+// this test stays open on the file: the last program to close it ends its log, and the next
+// one to open it must take the file for a moment to start a new log, as between programs
+// users run.
 TEST(VornaSqlProcess, WritersInSeveralProcessesWaitForEachOther) {
-    TempDatabase database;
-    database.connection().execute("create table vorna.carga (escritor number, n number)");
+    TempDatabase source;
+    QTemporaryDir folder;
+    const QString file = folder.filePath("host.db");
+    for (const QString suffix : {"", "-wal"})
+        if (QFile::exists(QString::fromStdString(source.path()) + suffix))
+            ASSERT_TRUE(QFile::copy(QString::fromStdString(source.path()) + suffix, file + suffix));
+    const std::string path = file.toStdString();
+    const Result created = runSql(path, {"create table vorna.carga (escritor number, n number)"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+
     constexpr int writers = 4, insertsEach = 50;
     std::vector<std::unique_ptr<QProcess>> running;
     for (int w = 0; w < writers; ++w) {
@@ -285,7 +296,7 @@ TEST(VornaSqlProcess, WritersInSeveralProcessesWaitForEachOther) {
                      "i=$((i + 1)); done")
                  .arg(insertsEach)
                  .arg(w),
-             binFolder() + "/vorna-sql", QString::fromStdString(database.path())});
+             binFolder() + "/vorna-sql", file});
         process->start();
         running.push_back(std::move(process));
     }
@@ -293,8 +304,8 @@ TEST(VornaSqlProcess, WritersInSeveralProcessesWaitForEachOther) {
         ASSERT_TRUE(process->waitForFinished(600000)) << process->errorString().toStdString();
         EXPECT_EQ(process->readAll().toStdString(), ""); // no failure, no message
     }
-    EXPECT_EQ(database.connection().queryValue("select count(*) from vorna.carga").toInt(),
-              writers * insertsEach);
+    EXPECT_EQ(runSql(path, {"select count(*) n from vorna.carga"}).out,
+              "N\n" + std::to_string(writers * insertsEach) + "\n");
 }
 
 } // namespace
