@@ -322,10 +322,10 @@ TEST_F(GridEditorsTest, LookupListSortedOnTextFollowsPortugueseOrder) {
     host->execute("CREATE TABLE VORNA_FIS.LISTA (ID INTEGER, NOME VARCHAR2(60))");
     const char* names[] = {"Zinco", "Óleo", "Amparo", "Américo Brasiliense", "abacate", "Ética",
                            "Etica", "10",   "9"};
-    int id = 0;
+    int nextId = 0;
     for (const char* name : names)
         host->execute("INSERT INTO VORNA_FIS.LISTA VALUES (:id, :nome)",
-                      {{"id", ++id}, {"nome", std::string(name)}});
+                      {{"id", ++nextId}, {"nome", std::string(name)}});
     dataset::Query list;
     list.setDatabaseName("Data_Base");
     list.setSql("select id, nome from vorna_fis.lista order by id desc");
@@ -337,10 +337,10 @@ TEST_F(GridEditorsTest, LookupListSortedOnTextFollowsPortugueseOrder) {
         settings.displayField = "NOME";
         settings.listColumns = {{"Nome", "NOME", 200, 0}, {"Id", "ID", 40, 0}};
         settings.sortField = sortField;
-        ui::GridLookupSource source(settings);
+        ui::GridLookupSource lookup(settings);
         QStringList texts;
-        for (int row = 0; row < source.listModel()->rowCount(); ++row)
-            texts << source.listModel()->index(row, column).data().toString();
+        for (int row = 0; row < lookup.listModel()->rowCount(); ++row)
+            texts << lookup.listModel()->index(row, column).data().toString();
         return texts;
     };
     EXPECT_EQ(shown("NOME", 0), (QStringList{"10", "9", "abacate", "Américo Brasiliense", "Amparo",

@@ -122,8 +122,8 @@ TEST_P(LevelOneByKeyboard, BuiltThroughTheSearchesAndSaved) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, LevelOneByKeyboard,
                          eachEngineWith(::testing::Values(Tax::IBS, Tax::CBS)),
-                         engineAndCaseName<Tax>([](Tax t) {
-                             return t == Tax::IBS ? "IBS" : "CBS";
+                         engineAndCaseName<Tax>([](Tax tax) {
+                             return tax == Tax::IBS ? "IBS" : "CBS";
                          }));
 
 TEST_P(Lookups, StateSearchEmptiesTheMunicipalityOnlyWhenTheStateChanges) {
