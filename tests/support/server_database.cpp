@@ -1,7 +1,7 @@
 #include "server_database.h"
 
 #include "platform/engine/catalog.h"
-#include "platform/engine/pg_connection.h"
+#include "platform/engine/postgres/pg_connection.h"
 
 #include <atomic>
 #include <chrono>
