@@ -2,6 +2,7 @@
 // errors instead of silently wrong results, and statements of any length.
 #include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
+#include "support/server_database.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,17 @@ struct Case {
     Binds binds = {};
 };
 
-class Arithmetic : public ::testing::Test {
+class Arithmetic : public ::testing::TestWithParam<EngineKind> {
 protected:
     void SetUp() override {
-        db = Connection::open(":memory:");
-        catalog::install(*db);
+        if (GetParam() == EngineKind::Postgres) {
+            server = std::make_unique<vorna::testing::ServerDatabase>();
+            db = &server->connection();
+        } else {
+            embedded = Connection::open(":memory:");
+            db = embedded.get();
+            catalog::install(*db);
+        }
         db->execute("CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
         db->execute("INSERT INTO DUAL VALUES ('X')");
         db->execute("CREATE TABLE VORNA_FIS.T (ID NUMBER, TAXA NUMBER, NOME VARCHAR2(60))");
@@ -56,10 +63,12 @@ protected:
         return out;
     }
 
-    std::unique_ptr<Connection> db;
+    std::unique_ptr<vorna::testing::ServerDatabase> server;
+    std::unique_ptr<Connection> embedded;
+    Connection* db = nullptr;
 };
 
-TEST_F(Arithmetic, DecimalResultsAsOracleGivesThem) {
+TEST_P(Arithmetic, DecimalResultsAsOracleGivesThem) {
     db->execute("insert into vorna_fis.t (id, taxa) values (1, 0.29)");
     check({
         {"select trunc(4.35, 2) from dual", "4.35"},
@@ -108,7 +117,7 @@ TEST_F(Arithmetic, DecimalResultsAsOracleGivesThem) {
     });
 }
 
-TEST_F(Arithmetic, DivisionByZeroIsAnError) {
+TEST_P(Arithmetic, DivisionByZeroIsAnError) {
     check({
         {"select 1 / 0 from dual", "ORA-01476"},
         {"select 1.5 / (2 - 2) from dual", "ORA-01476"},
@@ -117,7 +126,7 @@ TEST_F(Arithmetic, DivisionByZeroIsAnError) {
     });
 }
 
-TEST_F(Arithmetic, SumAndAverageAddDecimals) {
+TEST_P(Arithmetic, SumAndAverageAddDecimals) {
     for (int i = 0; i < 10; ++i)
         db->execute("insert into vorna_fis.t (id, taxa) values (:id, 0.1)", {{"id", i}});
     db->execute("insert into vorna_fis.t (id, taxa) values (10, null)");
@@ -136,7 +145,7 @@ TEST_F(Arithmetic, SumAndAverageAddDecimals) {
            {"select sum(taxa) - sum(taxa) from vorna_fis.t where id = 20", "0"}});
 }
 
-TEST_F(Arithmetic, DecodeTakesTheTypeOfItsFirstResult) {
+TEST_P(Arithmetic, DecodeTakesTheTypeOfItsFirstResult) {
     check({
         {"select decode(2, 1, 1, 2, '007') from dual", "7"},
         {"select decode(1, 1, 'um', 2) from dual", "um"},
@@ -155,7 +164,7 @@ TEST_F(Arithmetic, DecodeTakesTheTypeOfItsFirstResult) {
               (std::vector<std::string>{"<null>", "10", "2"}));
 }
 
-TEST_F(Arithmetic, TrimTakesLeadingTrailingBothAndACharacter) {
+TEST_P(Arithmetic, TrimTakesLeadingTrailingBothAndACharacter) {
     check({
         {"select trim(leading '0' from '00120') from dual", "120"},
         {"select trim('x' from 'xxaxx') from dual", "a"},
@@ -171,7 +180,7 @@ TEST_F(Arithmetic, TrimTakesLeadingTrailingBothAndACharacter) {
     });
 }
 
-TEST_F(Arithmetic, OperatorsFollowOraclePrecedence) {
+TEST_P(Arithmetic, OperatorsFollowOraclePrecedence) {
     db->execute("insert into vorna_fis.t (id, taxa) values (4, 2.5)");
     check({
         {"select -5 - 2 from dual", "-7"},
@@ -203,7 +212,7 @@ TEST_F(Arithmetic, OperatorsFollowOraclePrecedence) {
     });
 }
 
-TEST_F(Arithmetic, OverflowIsAnErrorNeverAWrappedNumber) {
+TEST_P(Arithmetic, OverflowIsAnErrorNeverAWrappedNumber) {
     db->execute("insert into vorna_fis.t (id, taxa) values (9223372036854775807, 1)");
     check({
         {"select 9223372036854775807 + 1 from dual", "ORA-01426"},
@@ -230,7 +239,7 @@ std::string chain(const std::string& operand, const std::string& op, int count) 
     return s;
 }
 
-TEST_F(Arithmetic, LongChainsOfOperatorsRun) {
+TEST_P(Arithmetic, LongChainsOfOperatorsRun) {
     const std::string alternating = [] {
         std::string s = "1";
         for (int i = 1; i < 1000; ++i)
@@ -262,5 +271,12 @@ TEST_F(Arithmetic, LongChainsOfOperatorsRun) {
          "expressão aninhada em mais de 1000 níveis"},
     });
 }
+
+std::string engineName(const ::testing::TestParamInfo<EngineKind>& info) {
+    return info.param == EngineKind::Postgres ? "Postgres" : "Sqlite";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Arithmetic,
+                         ::testing::Values(EngineKind::Sqlite, EngineKind::Postgres), engineName);
 
 } // namespace

@@ -342,7 +342,9 @@ private:
     }
 
     // DECODE(x, a1, r1, ..., [default]) -> CASE WHEN x IS NOT DISTINCT FROM a1 THEN r1 ... END:
-    // NULL matches NULL.
+    // NULL matches NULL. As in Oracle the result takes the type of r1: when r1 is written as a
+    // text, a number or NULL (text), the later results are cast to it, so that the server does
+    // not read 'um' as a number because another result is one.
     size_t decode(size_t open, Tokens& out) {
         const size_t close = match_[open];
         std::vector<std::pair<size_t, size_t>> args;
@@ -358,9 +360,27 @@ private:
         args.emplace_back(start, close);
         if (args.size() < 3)
             throw Error("DECODE: pelo menos três argumentos são esperados");
+        const char* resultType = nullptr;
+        if (args[2].second == args[2].first + 1) {
+            const Token& first = t_[args[2].first];
+            if (first.kind == TokenKind::String || first.isWord("NULL"))
+                resultType = "TEXT";
+            else if (first.kind == TokenKind::Number)
+                resultType = "NUMERIC";
+        }
         auto arg = [&](size_t n) {
             out.push_back(punct('('));
             range(args[n].first, args[n].second, out);
+            out.push_back(punct(')'));
+        };
+        auto result = [&](size_t n) {
+            if (!resultType || n == 2)
+                return arg(n);
+            out.push_back(ident("CAST"));
+            out.push_back(punct('('));
+            arg(n);
+            out.push_back(ident("AS"));
+            out.push_back(ident(resultType));
             out.push_back(punct(')'));
         };
         out.push_back(ident("CASE"));
@@ -374,11 +394,11 @@ private:
             out.push_back(ident("FROM"));
             arg(n);
             out.push_back(ident("THEN"));
-            arg(n + 1);
+            result(n + 1);
         }
         if (n < args.size()) {
             out.push_back(ident("ELSE"));
-            arg(n);
+            result(n);
         }
         out.push_back(ident("END"));
         return close;
