@@ -285,7 +285,7 @@ private:
             out.push_back(punct('('));
             out.push_back(t);
             out.push_back(punct('('));
-            range(i + 2, close, out);
+            trimArguments(i + 2, close, out);
             out.push_back(punct(')'));
             out.push_back(punct(','));
             out.push_back(str(""));
@@ -339,6 +339,29 @@ private:
         }
         out.push_back(t);
         return i;
+    }
+
+    // TRIM's [LEADING | TRAILING | BOTH] [c] FROM s, with c checked to be one character (the
+    // server would trim any of several, where Oracle refuses them).
+    void trimArguments(size_t begin, size_t end, Tokens& out) {
+        size_t from = kNone;
+        for (size_t k = begin; k < end && from == kNone; ++k) {
+            if (t_[k].isPunct('(') && match_[k] != kNone)
+                k = match_[k];
+            else if (t_[k].isWord("FROM"))
+                from = k;
+        }
+        size_t start = begin;
+        if (from != kNone && (t_[start].isWord("LEADING") || t_[start].isWord("TRAILING") ||
+                              t_[start].isWord("BOTH")))
+            out.push_back(t_[start++]);
+        if (from == kNone || start == from)
+            return range(start, end, out);
+        out.push_back(ident("VORNA_ENGINE.TRIM_CHARACTER"));
+        out.push_back(punct('('));
+        range(start, from, out);
+        out.push_back(punct(')'));
+        range(from, end, out);
     }
 
     // DECODE(x, a1, r1, ..., [default]) -> CASE WHEN x IS NOT DISTINCT FROM a1 THEN r1 ... END:

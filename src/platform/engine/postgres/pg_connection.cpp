@@ -73,8 +73,8 @@ std::optional<std::string> oracleMessage(const char* state, const std::string& m
     if (code == "22012") // division_by_zero
         return kDivisorIsZero;
     if (code == "22P02") { // invalid_text_representation: invalid input syntax for type T: "x"
-        for (const char* type : {"integer", "bigint", "smallint", "numeric", "double precision",
-                                 "real"}) {
+        for (const char* type :
+             {"integer", "bigint", "smallint", "numeric", "double precision", "real"}) {
             const std::string prefix = std::string("invalid input syntax for type ") + type + ": ";
             if (startsWith(message, prefix)) {
                 std::string text = message.substr(prefix.size());
@@ -84,9 +84,9 @@ std::optional<std::string> oracleMessage(const char* state, const std::string& m
             }
         }
     }
-    if (code == "22003" && (message == "integer out of range" || message == "bigint out of range" ||
-                            message == "smallint out of range" ||
-                            message == "value overflows numeric format"))
+    if (code == "22003" &&
+        (message == "integer out of range" || message == "bigint out of range" ||
+         message == "smallint out of range" || message == "value overflows numeric format"))
         return kNumericOverflow;
     if (code == "22008" && (message == "timestamp out of range" ||
                             message == "interval out of range" || message == "date out of range"))
