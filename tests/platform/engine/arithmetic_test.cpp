@@ -156,6 +156,8 @@ TEST_P(Arithmetic, DecodeTakesTheTypeOfItsFirstResult) {
         {"select decode(2, 1, 1, 2, '007') from dual", "7"},
         {"select decode(1, 1, 'um', 2) from dual", "um"},
         {"select decode(3, 1, 'um', 0.5) from dual", "0.5"},
+        {"select decode(3, 1, 'um', 2, 'dois', 0.50) from dual", "0.5"},
+        {"select decode(3, 1, null, 2, 'dois', taxa) from (select 1.20 taxa from dual)", "1.2"},
         {"select decode(2, 1, 1, 'x') from dual", "ORA-01722"},
     });
     Statement st = db->prepare("select decode(2, 1, 1, 2, '007') from dual");

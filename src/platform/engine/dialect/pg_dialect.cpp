@@ -366,8 +366,9 @@ private:
 
     // DECODE(x, a1, r1, ..., [default]) -> CASE WHEN x IS NOT DISTINCT FROM a1 THEN r1 ... END:
     // NULL matches NULL. As in Oracle the result takes the type of r1: when r1 is written as a
-    // text, a number or NULL (text), the later results are cast to it, so that the server does
-    // not read 'um' as a number because another result is one.
+    // text, a number or NULL (text), the later results are converted to it (numbers to text as
+    // Oracle writes them), so that the server does not read 'um' as a number because another
+    // result is one.
     size_t decode(size_t open, Tokens& out) {
         const size_t close = match_[open];
         std::vector<std::pair<size_t, size_t>> args;
@@ -383,22 +384,33 @@ private:
         args.emplace_back(start, close);
         if (args.size() < 3)
             throw Error("DECODE: pelo menos três argumentos são esperados");
+        auto literal = [&](size_t n) -> const Token* {
+            const Token& only = t_[args[n].first];
+            return args[n].second == args[n].first + 1 &&
+                           (only.kind == TokenKind::String || only.kind == TokenKind::Number ||
+                            only.isWord("NULL"))
+                       ? &only
+                       : nullptr;
+        };
         const char* resultType = nullptr;
-        if (args[2].second == args[2].first + 1) {
-            const Token& first = t_[args[2].first];
-            if (first.kind == TokenKind::String || first.isWord("NULL"))
-                resultType = "TEXT";
-            else if (first.kind == TokenKind::Number)
-                resultType = "NUMERIC";
-        }
+        if (const Token* first = literal(2))
+            resultType = first->kind == TokenKind::Number ? "NUMERIC" : "TEXT";
         auto arg = [&](size_t n) {
             out.push_back(punct('('));
             range(args[n].first, args[n].second, out);
             out.push_back(punct(')'));
         };
         auto result = [&](size_t n) {
-            if (!resultType || n == 2)
-                return arg(n);
+            const Token* written = literal(n);
+            if (!resultType || n == 2 || (written && written->kind != TokenKind::Number))
+                return arg(n); // a text or NULL literal takes the type of the others
+            if (std::string_view(resultType) == "TEXT") { // numbers written as Oracle does
+                out.push_back(ident("VORNA_ENGINE.TEXT_OF"));
+                out.push_back(punct('('));
+                arg(n);
+                out.push_back(punct(')'));
+                return;
+            }
             out.push_back(ident("CAST"));
             out.push_back(punct('('));
             arg(n);
