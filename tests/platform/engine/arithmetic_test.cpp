@@ -1,8 +1,7 @@
 // Numbers as Oracle's NUMBER computes them: exact decimals, operators with Oracle's precedence,
 // errors instead of silently wrong results, and statements of any length.
-#include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
-#include "support/server_database.h"
+#include "support/engine_database.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +24,8 @@ struct Case {
 class Arithmetic : public ::testing::TestWithParam<EngineKind> {
 protected:
     void SetUp() override {
-        if (GetParam() == EngineKind::Postgres) {
-            server = std::make_unique<vorna::testing::ServerDatabase>();
-            db = &server->connection();
-        } else {
-            embedded = Connection::open(":memory:");
-            db = embedded.get();
-            catalog::install(*db);
-        }
+        database = std::make_unique<vorna::testing::EngineDatabase>(GetParam());
+        db = &database->connection();
         db->execute("CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
         db->execute("INSERT INTO DUAL VALUES ('X')");
         db->execute("CREATE TABLE VORNA_FIS.T (ID NUMBER, TAXA NUMBER, NOME VARCHAR2(60))");
@@ -69,8 +62,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<vorna::testing::ServerDatabase> server;
-    std::unique_ptr<Connection> embedded;
+    std::unique_ptr<vorna::testing::EngineDatabase> database;
     Connection* db = nullptr;
 };
 
@@ -319,11 +311,8 @@ TEST_P(Arithmetic, LongChainsOfOperatorsRun) {
     });
 }
 
-std::string engineName(const ::testing::TestParamInfo<EngineKind>& info) {
-    return info.param == EngineKind::Postgres ? "Postgres" : "Sqlite";
-}
-
 INSTANTIATE_TEST_SUITE_P(Engines, Arithmetic,
-                         ::testing::Values(EngineKind::Sqlite, EngineKind::Postgres), engineName);
+                         ::testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                         vorna::testing::engineName);
 
 } // namespace
