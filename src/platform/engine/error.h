@@ -4,8 +4,20 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vorna::engine {
+
+// Oracle's errors that both engines raise with Oracle's codes, so that a translation by code
+// works whichever engine runs the statement.
+inline constexpr const char* kDivisorIsZero = "ORA-01476: o divisor é igual a zero";
+inline constexpr const char* kNumericOverflow = "ORA-01426: estouro numérico";
+inline constexpr const char* kDateOutOfRange =
+    "ORA-01841: o ano deve estar entre -4713 e +9999 e não pode ser 0";
+inline constexpr const char* kInconsistentTypes = "ORA-00932: tipos de dados inconsistentes: ";
+inline std::string invalidNumberMessage(std::string_view text) {
+    return "ORA-01722: número inválido: '" + std::string(text) + "'";
+}
 
 class Error : public std::runtime_error {
 public:

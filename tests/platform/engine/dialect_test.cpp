@@ -2,7 +2,7 @@
 // runs on both engines, unless it says why not.
 #include "platform/engine/catalog.h"
 #include "platform/engine/connection.h"
-#include "support/server_database.h"
+#include "support/engine_database.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,8 @@ std::string upperCase(std::string s) {
 class Dialect : public ::testing::TestWithParam<EngineKind> {
 protected:
     void SetUp() override {
-        if (GetParam() == EngineKind::Postgres) {
-            server = std::make_unique<vorna::testing::ServerDatabase>();
-            db = &server->connection();
-        } else {
-            embedded = Connection::open(":memory:");
-            db = embedded.get();
-            catalog::install(*db);
-        }
+        database = std::make_unique<vorna::testing::EngineDatabase>(GetParam());
+        db = &database->connection();
         db->execute("CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
         db->execute("INSERT INTO DUAL VALUES ('X')");
         db->execute("CREATE TABLE VORNA_FIS.T (ID NUMBER, NOME VARCHAR2(60), QUANDO DATE)");
@@ -39,8 +33,7 @@ protected:
         Value v = db->queryValue(sql, binds);
         return v.isNull() ? "<null>" : v.toText();
     }
-    std::unique_ptr<vorna::testing::ServerDatabase> server;
-    std::unique_ptr<Connection> embedded;
+    std::unique_ptr<vorna::testing::EngineDatabase> database;
     Connection* db = nullptr;
 };
 
@@ -464,11 +457,8 @@ TEST_P(Dialect, StatementsTheEngineCannotRunFailClearly) {
     }
 }
 
-std::string engineName(const ::testing::TestParamInfo<EngineKind>& info) {
-    return info.param == EngineKind::Postgres ? "Postgres" : "Sqlite";
-}
-
 INSTANTIATE_TEST_SUITE_P(Engines, Dialect,
-                         ::testing::Values(EngineKind::Sqlite, EngineKind::Postgres), engineName);
+                         ::testing::Values(EngineKind::Sqlite, EngineKind::Postgres),
+                         vorna::testing::engineName);
 
 } // namespace

@@ -285,7 +285,7 @@ private:
             out.push_back(punct('('));
             out.push_back(t);
             out.push_back(punct('('));
-            range(i + 2, close, out);
+            trimArguments(i + 2, close, out);
             out.push_back(punct(')'));
             out.push_back(punct(','));
             out.push_back(str(""));
@@ -341,8 +341,34 @@ private:
         return i;
     }
 
+    // TRIM's [LEADING | TRAILING | BOTH] [c] FROM s, with c checked to be one character (the
+    // server would trim any of several, where Oracle refuses them).
+    void trimArguments(size_t begin, size_t end, Tokens& out) {
+        size_t from = kNone;
+        for (size_t k = begin; k < end && from == kNone; ++k) {
+            if (t_[k].isPunct('(') && match_[k] != kNone)
+                k = match_[k];
+            else if (t_[k].isWord("FROM"))
+                from = k;
+        }
+        size_t start = begin;
+        if (from != kNone && (t_[start].isWord("LEADING") || t_[start].isWord("TRAILING") ||
+                              t_[start].isWord("BOTH")))
+            out.push_back(t_[start++]);
+        if (from == kNone || start == from)
+            return range(start, end, out);
+        out.push_back(ident("VORNA_ENGINE.TRIM_CHARACTER"));
+        out.push_back(punct('('));
+        range(start, from, out);
+        out.push_back(punct(')'));
+        range(from, end, out);
+    }
+
     // DECODE(x, a1, r1, ..., [default]) -> CASE WHEN x IS NOT DISTINCT FROM a1 THEN r1 ... END:
-    // NULL matches NULL.
+    // NULL matches NULL. As in Oracle the result takes the type of r1: when r1 is written as a
+    // text, a number or NULL (text), the later results are converted to it (numbers to text as
+    // Oracle writes them), so that the server does not read 'um' as a number because another
+    // result is one.
     size_t decode(size_t open, Tokens& out) {
         const size_t close = match_[open];
         std::vector<std::pair<size_t, size_t>> args;
@@ -358,9 +384,38 @@ private:
         args.emplace_back(start, close);
         if (args.size() < 3)
             throw Error("DECODE: pelo menos três argumentos são esperados");
+        auto literal = [&](size_t n) -> const Token* {
+            const Token& only = t_[args[n].first];
+            return args[n].second == args[n].first + 1 &&
+                           (only.kind == TokenKind::String || only.kind == TokenKind::Number ||
+                            only.isWord("NULL"))
+                       ? &only
+                       : nullptr;
+        };
+        const char* resultType = nullptr;
+        if (const Token* first = literal(2))
+            resultType = first->kind == TokenKind::Number ? "NUMERIC" : "TEXT";
         auto arg = [&](size_t n) {
             out.push_back(punct('('));
             range(args[n].first, args[n].second, out);
+            out.push_back(punct(')'));
+        };
+        auto result = [&](size_t n) {
+            const Token* written = literal(n);
+            if (!resultType || n == 2 || (written && written->kind != TokenKind::Number))
+                return arg(n); // a text or NULL literal takes the type of the others
+            if (std::string_view(resultType) == "TEXT") { // numbers written as Oracle does
+                out.push_back(ident("VORNA_ENGINE.TEXT_OF"));
+                out.push_back(punct('('));
+                arg(n);
+                out.push_back(punct(')'));
+                return;
+            }
+            out.push_back(ident("CAST"));
+            out.push_back(punct('('));
+            arg(n);
+            out.push_back(ident("AS"));
+            out.push_back(ident(resultType));
             out.push_back(punct(')'));
         };
         out.push_back(ident("CASE"));
@@ -374,11 +429,11 @@ private:
             out.push_back(ident("FROM"));
             arg(n);
             out.push_back(ident("THEN"));
-            arg(n + 1);
+            result(n + 1);
         }
         if (n < args.size()) {
             out.push_back(ident("ELSE"));
-            arg(n);
+            result(n);
         }
         out.push_back(ident("END"));
         return close;

@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace vorna::engine {
@@ -57,6 +59,45 @@ bool lostConnection(PGconn* conn, const char* state) {
                      std::strcmp(state, "57P02") == 0 || std::strcmp(state, "57P03") == 0);
 }
 
+bool startsWith(const std::string& s, std::string_view prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The server's error for what Oracle answers with an error of its own (see error.h): the same
+// code and text as the file engine gives, since callers tell errors apart by their code.
+// Nothing for every other error.
+std::optional<std::string> oracleMessage(const char* state, const std::string& message) {
+    if (!state)
+        return std::nullopt;
+    const std::string_view code(state);
+    if (code == "22012") // division_by_zero
+        return kDivisorIsZero;
+    if (code == "22P02") { // invalid_text_representation: invalid input syntax for type T: "x"
+        for (const char* type :
+             {"integer", "bigint", "smallint", "numeric", "double precision", "real"}) {
+            const std::string prefix = std::string("invalid input syntax for type ") + type + ": ";
+            if (startsWith(message, prefix)) {
+                std::string text = message.substr(prefix.size());
+                if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+                    text = text.substr(1, text.size() - 2);
+                return invalidNumberMessage(text);
+            }
+        }
+    }
+    if (code == "22003" &&
+        (message == "integer out of range" || message == "bigint out of range" ||
+         message == "smallint out of range" || message == "value overflows numeric format"))
+        return kNumericOverflow;
+    if (code == "22008" && (message == "timestamp out of range" ||
+                            message == "interval out of range" || message == "date out of range"))
+        return kDateOutOfRange;
+    // A date multiplied, or subtracted from a number: no operator for the pair.
+    if (code == "42883" && startsWith(message, "operator does not exist: ") &&
+        message.find("timestamp") != std::string::npos)
+        return kInconsistentTypes + message.substr(std::strlen("operator does not exist: "));
+    return std::nullopt;
+}
+
 } // namespace
 
 void throwPgError(PGconn* conn, const PGresult* result) {
@@ -70,6 +111,8 @@ void throwPgError(PGconn* conn, const PGresult* result) {
         message.pop_back();
     if (message.empty())
         message = "the server reported an error without a message";
+    if (auto oracle = oracleMessage(state, message))
+        throw Error(*oracle);
     throw Error(message, lostConnection(conn, state) ? Error::kConnectionLost : 1);
 }
 

@@ -151,6 +151,10 @@ const char* const kPgServerObjects[] = {
     " LANGUAGE sql IMMUTABLE AS $$ SELECT NULLIF(pg_catalog.ltrim(s, c), '') $$",
     "CREATE OR REPLACE FUNCTION vorna_engine.rtrim(s text, c text DEFAULT ' ') RETURNS text"
     " LANGUAGE sql IMMUTABLE AS $$ SELECT NULLIF(pg_catalog.rtrim(s, c), '') $$",
+    "CREATE OR REPLACE FUNCTION vorna_engine.trim_character(c text) RETURNS text"
+    " LANGUAGE plpgsql IMMUTABLE AS $$ BEGIN IF length(c) <> 1 THEN RAISE EXCEPTION USING"
+    " MESSAGE = 'ORA-30001: o conjunto de corte deve ter apenas um caractere'; END IF;"
+    " RETURN c; END $$",
     "CREATE OR REPLACE FUNCTION vorna_engine.instr(s text, f text) RETURNS integer"
     " LANGUAGE sql IMMUTABLE AS $$ SELECT strpos(s, f) $$",
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -48,16 +50,30 @@ Oid typeOf(const Value& v, bool allText, bool untyped) {
     }
 }
 
-// A whole number as Integer, anything else numeric as Float.
-Value numberOf(const char* text) {
+// A whole number as Integer, anything else numeric as Float. The server's NUMBER goes past what
+// the engine's values hold: a whole number beyond 64 bits that a double cannot hold exactly,
+// and a NUMBER beyond Oracle's range (1e126), is ORA-01426 as on the file engine, never a
+// number silently rounded.
+Value numberOf(const char* text, bool isNumber = false) {
     const char* end = text + std::strlen(text);
-    if (std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end) {
-        std::int64_t whole = 0;
-        if (auto [at, error] = std::from_chars(text, end, whole); error == std::errc() && at == end)
-            return Value(whole);
+    const bool whole =
+        std::find_if(text, end, [](char c) { return c == '.' || c == 'e' || c == 'E'; }) == end;
+    if (whole) {
+        std::int64_t integer = 0;
+        if (auto [at, error] = std::from_chars(text, end, integer);
+            error == std::errc() && at == end)
+            return Value(integer);
     }
     double number = 0;
     std::from_chars(text, end, number);
+    if (isNumber && std::fabs(number) >= 1e126)
+        throw Error(kNumericOverflow);
+    if (whole) {
+        char exact[160];
+        std::snprintf(exact, sizeof exact, "%.0f", number);
+        if (std::string_view(exact) != std::string_view(text, static_cast<size_t>(end - text)))
+            throw Error(kNumericOverflow);
+    }
     return Value(number);
 }
 
@@ -739,8 +755,9 @@ Value PgStatement::column(int index) const {
     case kOid:
     case kFloat4:
     case kFloat8:
-    case kNumeric:
         return numberOf(text);
+    case kNumeric:
+        return numberOf(text, true);
     case kDate:
     case kTimestamp:
     case kTimestampTz: {

@@ -16,8 +16,6 @@ namespace vorna::engine {
 
 namespace {
 
-constexpr const char* kDateOutOfRange =
-    "ORA-01841: o ano deve estar entre -4713 e +9999 e não pode ser 0";
 constexpr double kExactDoubleLimit = 9007199254740992.0; // 2^53
 
 std::string textOf(sqlite3_value* v) {
@@ -28,7 +26,7 @@ std::string textOf(sqlite3_value* v) {
 }
 
 Error typeError(const char* what) {
-    return Error(std::string("ORA-00932: tipos de dados inconsistentes: ") + what);
+    return Error(std::string(kInconsistentTypes) + what);
 }
 
 // One value on the evaluation stack. Operands stay raw until an operator says whether it

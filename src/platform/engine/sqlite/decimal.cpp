@@ -67,10 +67,6 @@ void multiplyByPower10(mpz_t z, unsigned long n) {
 
 } // namespace
 
-std::string invalidNumberMessage(std::string_view text) {
-    return "ORA-01722: número inválido: '" + std::string(text) + "'";
-}
-
 Decimal::Decimal() {
     mpz_init(coefficient_);
 }

@@ -3,6 +3,8 @@
 // that precision; quotients are rounded half away from zero to 38 digits.
 #pragma once
 
+#include "platform/engine/error.h" // Oracle's errors for numbers
+
 #include <gmp.h>
 
 #include <cstdint>
@@ -11,11 +13,6 @@
 #include <string_view>
 
 namespace vorna::engine {
-
-// Oracle's errors for numbers, with Oracle's codes so that a translation by code still works.
-inline constexpr const char* kDivisorIsZero = "ORA-01476: o divisor é igual a zero";
-inline constexpr const char* kNumericOverflow = "ORA-01426: estouro numérico";
-std::string invalidNumberMessage(std::string_view text); // ORA-01722 naming the text
 
 class Decimal {
 public:
