@@ -47,6 +47,12 @@ bool isNamePart(const Token& t) {
 const std::array<const char*, 5> kSchemas = {"VORNA", "VORNA_FIS", "VORNA_MAT", "VORNA_FIN",
                                              "VORNA_VEN"};
 
+bool isTextType(const Token& t) {
+    static const std::array<const char*, 8> types = {"VARCHAR2", "NVARCHAR2", "VARCHAR", "CHAR",
+                                                     "NCHAR",    "CLOB",      "NCLOB",   "TEXT"};
+    return std::any_of(types.begin(), types.end(), [&](const char* w) { return t.isWord(w); });
+}
+
 struct Rewriter {
     const DialectContext& ctx;
     bool ddl = false;
@@ -72,6 +78,22 @@ struct Rewriter {
 
             if (t.kind == TokenKind::Comment)
                 continue;
+            if (ddl && isTextType(t) && prev && isNamePart(*prev) && !prev->isWord("AS")) {
+                // A text column sorts in Portuguese, as the server's text columns do: an ORDER BY
+                // on it, and an index over it, follow that order, while an ORDER BY on a number
+                // still reads its index in order. The collation holds equal only equal bytes, so
+                // = and LIKE stay exact.
+                size_t last = i;
+                if (next && next->isPunct('('))
+                    while (last + 1 < in.size() && !in[last].isPunct(')'))
+                        ++last;
+                out.insert(out.end(), in.begin() + static_cast<long>(i),
+                           in.begin() + static_cast<long>(last) + 1);
+                out.push_back(ident("COLLATE"));
+                out.push_back(ident(kPortugueseCollation));
+                i = last;
+                continue;
+            }
             if (t.kind == TokenKind::String && t.text == "''") {
                 out.push_back(ident("NULL")); // Oracle: the empty text is NULL
                 continue;
@@ -179,64 +201,6 @@ struct Rewriter {
         }
     }
 };
-
-bool endsOrderBy(const Token& t) {
-    static const std::array<const char*, 11> words = {"LIMIT", "OFFSET",    "FETCH",  "FOR",
-                                                      "UNION", "INTERSECT", "EXCEPT", "ROWS",
-                                                      "RANGE", "GROUPS",    "WINDOW"};
-    return t.isPunct(';') ||
-           std::any_of(words.begin(), words.end(), [&](const char* w) { return t.isWord(w); });
-}
-
-// Every term of every ORDER BY sorts text in Portuguese, as the session of a Brazilian
-// Oracle installation does (NLS_SORT); comparisons, LIKE and indexes keep the byte order.
-// SQLite applies a collation to text only: numbers and dates order as before.
-Tokens collateOrderBy(Tokens in) {
-    Tokens out;
-    out.reserve(in.size() + 8);
-    for (size_t i = 0; i < in.size(); ++i) {
-        out.push_back(in[i]);
-        if (!(in[i].isWord("ORDER") && i + 1 < in.size() && in[i + 1].isWord("BY")))
-            continue;
-        out.push_back(in[++i]);
-        int depth = 0;
-        bool hasCollation = false;
-        bool collated = false; // this term's collation is written
-        auto closeTerm = [&] {
-            if (!hasCollation && !collated) {
-                out.push_back(ident("COLLATE"));
-                out.push_back(ident(kPortugueseCollation));
-            }
-            hasCollation = collated = false;
-        };
-        for (++i; i < in.size(); ++i) {
-            const Token& t = in[i];
-            if (depth == 0 && (t.isPunct(')') || endsOrderBy(t))) {
-                --i; // the outer loop copies it
-                break;
-            }
-            if (depth == 0 && t.isPunct(',')) {
-                closeTerm();
-                out.push_back(t);
-                continue;
-            }
-            if (depth == 0 && (t.isWord("ASC") || t.isWord("DESC") || t.isWord("NULLS")) &&
-                !collated) {
-                closeTerm();
-                collated = true;
-            }
-            if (t.isPunct('('))
-                ++depth;
-            else if (t.isPunct(')'))
-                --depth;
-            else if (depth == 0 && t.isWord("COLLATE"))
-                hasCollation = true;
-            out.push_back(t);
-        }
-        closeTerm();
-    }
-    return out;
-}
 
 void collectBinds(const Tokens& t, std::vector<std::string>& binds) {
     for (const Token& tok : t)
@@ -406,8 +370,6 @@ Translation translateTokens(const Tokens& input, const DialectContext& ctx) {
     }
     Rewriter rw{ctx, t[0].isWord("CREATE")};
     Tokens out = rw.rewrite(t);
-    if (!rw.ddl)
-        out = collateOrderBy(std::move(out));
     for (const Token& tok : out)
         if (tok.isPunct(';'))
             throw Error("only one statement can be run at a time");
