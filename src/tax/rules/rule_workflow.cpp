@@ -160,6 +160,16 @@ QStringList RuleWorkflow::deleteRules(const std::vector<engine::Value>& keys) {
         // Only this command's deletions are undone: the rules come back with their marks (a
         // pending change of the query, such as one kept after a failed save, stays).
         rules_.undoDeletions(ours);
+        // Rules deleted by key rather than by their marks come back marked, for the next try.
+        for (const engine::Value& key : keys) {
+            if (!rules_.locate(tax_.keyField, key) ||
+                rules_.fieldByName(field::Selecionado).asInteger() == 1)
+                continue;
+            rules_.edit();
+            rules_.fieldByName(field::Selecionado).setAsInteger(1);
+            selectionOnlyPost_ = true;
+            rules_.post();
+        }
         throw;
     }
 }
