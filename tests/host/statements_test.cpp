@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <regex>
 #include <tuple>
 
 namespace vorna::testing {
@@ -138,6 +139,41 @@ std::optional<StatementCase> withModuleStatements(StatementCase c) {
     return c;
 }
 
+// The module's modify statement finds a rule only as it was read: every `old_` value the case
+// leaves out is read from the stored rule, as the screen holds it after listing the rules.
+engine::Binds withValuesAsRead(engine::Connection& connection, const std::string& text,
+                               engine::Binds binds) {
+    std::smatch table;
+    if (!std::regex_search(text, table, std::regex(R"(^update\s+(\S+))", std::regex::icase)))
+        return binds;
+    const auto bound = [&binds](const std::string& name) {
+        return std::any_of(binds.begin(), binds.end(),
+                           [&name](const auto& b) { return b.first == name; });
+    };
+    static const std::regex old(R"(:old_([a-z_]+))");
+    std::string key;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), old);
+         it != std::sregex_iterator(); ++it)
+        if (key.empty() && bound("old_" + (*it)[1].str()))
+            key = (*it)[1].str();
+    if (key.empty())
+        return binds;
+    const engine::Value keyValue = std::find_if(binds.begin(), binds.end(), [&key](const auto& b) {
+                                       return b.first == "old_" + key;
+                                   })->second;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), old);
+         it != std::sregex_iterator(); ++it) {
+        const std::string column = (*it)[1].str();
+        if (bound("old_" + column))
+            continue;
+        binds.push_back(
+            {"old_" + column, connection.queryValue("select " + column + " from " + table[1].str() +
+                                                        " where " + key + " = :k",
+                                                    {{"k", keyValue}})});
+    }
+    return binds;
+}
+
 std::vector<StatementCase> allCases() {
     std::vector<StatementCase> cases = sessionCases();
     for (auto&& more : {ruleCases(), lookupCases()})
@@ -186,7 +222,7 @@ TEST_P(ModuleStatement, ReturnsTheExpectedRows) {
     if (c.check.text.empty()) {
         rows = query(connection, {c.text, c.binds}, c.columns);
     } else {
-        connection.execute(c.text, c.binds);
+        connection.execute(c.text, withValuesAsRead(connection, c.text, c.binds));
         rows = query(connection, c.check, c.columns);
     }
     EXPECT_EQ(rows, expectedRows) << "statement:\n" << c.text;

@@ -202,6 +202,61 @@ struct Rewriter {
     }
 };
 
+// A select item that is a text function's result (TRIM(SUBSTR(c.descricao, 1, 200)) descricao)
+// sorts in Portuguese, as its column would: the server derives a function's collation from its
+// argument, SQLite does not, so the item takes the collation here. An ORDER BY on the item's
+// name, in this query or one around it, then follows it.
+Tokens collateTextItems(Tokens in) {
+    static const std::array<const char*, 13> textFunctions = {
+        "TRIM",      "LTRIM",   "RTRIM", "SUBSTR", "UPPER",   "LOWER", "REPLACE",
+        "TRANSLATE", "INITCAP", "LPAD",  "RPAD",   "TO_CHAR", "CONCAT"};
+    const auto isTextFunction = [](const Token& t) {
+        return std::any_of(textFunctions.begin(), textFunctions.end(),
+                           [&](const char* w) { return t.isWord(w); });
+    };
+    Tokens out;
+    out.reserve(in.size() + 4);
+    std::vector<bool> selectList{false};
+    for (size_t i = 0; i < in.size(); ++i) {
+        const Token& t = in[i];
+        const Token* prev = out.empty() ? nullptr : &out.back();
+        const bool startsItem =
+            selectList.back() && prev &&
+            (prev->isWord("SELECT") || prev->isWord("DISTINCT") || prev->isPunct(','));
+        if (startsItem && isTextFunction(t) && i + 1 < in.size() && in[i + 1].isPunct('(')) {
+            size_t close = i + 1;
+            for (int depth = 0; close < in.size(); ++close) {
+                if (in[close].isPunct('('))
+                    ++depth;
+                else if (in[close].isPunct(')') && --depth == 0)
+                    break;
+            }
+            if (close < in.size()) {
+                const Token* after = close + 1 < in.size() ? &in[close + 1] : nullptr;
+                out.insert(out.end(), in.begin() + static_cast<long>(i),
+                           in.begin() + static_cast<long>(close) + 1);
+                if (!after || after->isPunct(',') || after->kind == TokenKind::Identifier ||
+                    after->kind == TokenKind::QuotedIdentifier) {
+                    out.push_back(ident("COLLATE"));
+                    out.push_back(ident(kPortugueseCollation));
+                }
+                i = close;
+                continue;
+            }
+        }
+        if (t.isPunct('('))
+            selectList.push_back(false);
+        else if (t.isPunct(')') && selectList.size() > 1)
+            selectList.pop_back();
+        else if (t.isWord("SELECT"))
+            selectList.back() = true;
+        else if (t.isWord("FROM"))
+            selectList.back() = false;
+        out.push_back(t);
+    }
+    return out;
+}
+
 void collectBinds(const Tokens& t, std::vector<std::string>& binds) {
     for (const Token& tok : t)
         if (tok.kind == TokenKind::Bind) {
@@ -369,7 +424,7 @@ Translation translateTokens(const Tokens& input, const DialectContext& ctx) {
         return tr;
     }
     Rewriter rw{ctx, t[0].isWord("CREATE")};
-    Tokens out = rw.rewrite(t);
+    Tokens out = collateTextItems(rw.rewrite(t));
     for (const Token& tok : out)
         if (tok.isPunct(';'))
             throw Error("only one statement can be run at a time");
