@@ -21,8 +21,9 @@ namespace {
 
 class ErroDialog : public ErrorsTest {
 protected:
+    // Ahead of the host's own patterns (the lowest priority number wins).
     void addTranslation(const char* pattern, const std::string& message) {
-        exec("INSERT INTO VORNA.ERRO_TRADUCAO (PRIORIDADE, PADRAO, MENSAGEM) VALUES (1, :p, :m)",
+        exec("INSERT INTO VORNA.ERRO_TRADUCAO (PRIORIDADE, PADRAO, MENSAGEM) VALUES (0, :p, :m)",
              {{"p", pattern}, {"m", message}});
     }
     // Opens the memo's pop-up menu as a right click does (the window system turns the click
