@@ -1,5 +1,6 @@
 #include "tax/rules/rule_workflow.h"
 
+#include "platform/dataset/changed_fields.h"
 #include "platform/dataset/database.h"
 #include "platform/dataset/exceptions.h"
 #include "platform/dataset/guards.h"
@@ -218,13 +219,7 @@ void RuleWorkflow::reopenAtCurrentRule() {
 }
 
 RuleWorkflow::TypedValues RuleWorkflow::typedValues() const {
-    TypedValues typed;
-    for (int column = 0; column < rules_.fieldCount(); ++column) {
-        const dataset::Field f = rules_.field(column);
-        if (!(f.value() == f.oldValue())) // NULLs carry their column's type on both sides
-            typed.emplace_back(column, f.value());
-    }
-    return typed;
+    return dataset::changedFields(rules_);
 }
 
 bool RuleWorkflow::reReadKeepingTyping(const engine::Value& key, const TypedValues& typed) {

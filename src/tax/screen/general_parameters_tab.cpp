@@ -1,5 +1,6 @@
 #include "tax/screen/general_parameters_tab.h"
 
+#include "platform/dataset/changed_fields.h"
 #include "platform/dataset/exceptions.h"
 #include "platform/dataset/query.h"
 #include "platform/ui/messages.h"
@@ -295,12 +296,7 @@ void GeneralParametersTab::applyUnlessChangedMeanwhile() {
     try {
         config_.applyUpdates();
     } catch (const dataset::RowNotFound&) {
-        std::vector<std::pair<int, engine::Value>> typed;
-        for (int column = 0; column < config_.fieldCount(); ++column) {
-            const dataset::Field f = config_.field(column);
-            if (!(f.value() == f.oldValue()))
-                typed.emplace_back(column, f.value());
-        }
+        const dataset::ChangedFields typed = dataset::changedFields(config_);
         config_.cancelUpdates();
         config_.close();
         config_.open();
